@@ -1,0 +1,110 @@
+#include "utils/fs/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "utils/utf8.h"
+
+namespace quorvel::utils::fs {
+
+namespace {
+
+EntryType fromMode(mode_t mode) noexcept {
+  if (S_ISDIR(mode)) return EntryType::Directory;
+  if (S_ISREG(mode)) return EntryType::Regular;
+  if (S_ISLNK(mode)) return EntryType::Symlink;
+  return EntryType::Other;
+}
+
+EntryType fromDirentType(unsigned char type) noexcept {
+  switch (type) {
+    case DT_DIR:
+      return EntryType::Directory;
+    case DT_REG:
+      return EntryType::Regular;
+    case DT_LNK:
+      return EntryType::Symlink;
+    case DT_UNKNOWN:
+      return EntryType::Unknown;
+    default:
+      return EntryType::Other;
+  }
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  [[nodiscard]] int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+EntryType typeOf(const std::string& path) noexcept {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return EntryType::Unknown;
+  return fromMode(st.st_mode);
+}
+
+std::string readTextFile(const std::string& path) {
+  // O_NONBLOCK keeps open() of a FIFO without writer from blocking; the fstat test below
+  // then refuses anything that is not a regular file.
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return {};
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+
+  std::string content;
+  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {};
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!utf8::isValid(content)) return {};
+  return content;
+}
+
+DirectoryListing::DirectoryListing(const std::string& path) noexcept
+    : dir_(::opendir(path.c_str())) {}
+
+DirectoryListing::~DirectoryListing() {
+  if (dir_ != nullptr) ::closedir(dir_);
+}
+
+bool DirectoryListing::next(Entry& entry) noexcept {
+  if (dir_ == nullptr) return false;
+  for (;;) {
+    const dirent* d = ::readdir(dir_);
+    if (d == nullptr) return false;
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    entry.name = std::string_view(name);
+    entry.type = fromDirentType(d->d_type);
+    if (entry.type == EntryType::Unknown) {
+      struct stat st;
+      if (::fstatat(::dirfd(dir_), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        entry.type = fromMode(st.st_mode);
+      }
+    }
+    return true;
+  }
+}
+
+}  // namespace quorvel::utils::fs

@@ -1,0 +1,52 @@
+// @brief The few file-system queries the module makes. Nothing here writes, and nothing
+// reports an error: a path that cannot be read is simply absent.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorvel::utils::fs {
+
+enum class EntryType : std::uint8_t { Unknown, Directory, Regular, Symlink, Other };
+
+// Type of the entry at `path`, following symbolic links; Unknown when it cannot be queried.
+[[nodiscard]] EntryType typeOf(const std::string& path) noexcept;
+[[nodiscard]] inline bool isDirectory(const std::string& path) noexcept {
+  return typeOf(path) == EntryType::Directory;
+}
+[[nodiscard]] inline bool isRegularFile(const std::string& path) noexcept {
+  return typeOf(path) == EntryType::Regular;
+}
+
+// The whole content of the regular file at `path` (links followed) when it is valid UTF-8;
+// the empty text otherwise. FIFOs, sockets and devices are never read: opening one must
+// neither block nor hand back an endless stream.
+[[nodiscard]] std::string readTextFile(const std::string& path);
+
+// The entries of one directory in the order the system lists them, without "." and "..".
+// Entry types come from the listing where the file system reports them; otherwise from
+// the entry's own metadata (links not followed).
+class DirectoryListing {
+ public:
+  explicit DirectoryListing(const std::string& path) noexcept;
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  [[nodiscard]] bool isOpen() const noexcept { return dir_ != nullptr; }
+
+  struct Entry {
+    std::string_view name;  // valid until the next call of next()
+    EntryType type;         // Unknown when it cannot be determined
+  };
+  // The next entry, or false at the end of the listing (or on a read error).
+  bool next(Entry& entry) noexcept;
+
+ private:
+  DIR* dir_ = nullptr;
+};
+
+}  // namespace quorvel::utils::fs

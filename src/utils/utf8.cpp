@@ -1,0 +1,116 @@
+#include "utils/utf8.h"
+
+namespace quorvel::utils::utf8 {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of the well-formed sequence starting at bytes[i], or the length of its maximal
+// ill-formed subpart negated (at least 1). Table 3-7 of the Unicode Standard.
+int sequenceAt(std::string_view bytes, std::size_t i, char32_t& codePoint) noexcept {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const unsigned char b0 = at(i);
+  if (b0 < 0x80) {
+    codePoint = b0;
+    return 1;
+  }
+  int length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  char32_t value = b0 & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    if (i + k >= bytes.size()) return -k;
+    const unsigned char b = at(i + k);
+    const unsigned char lo = k == 1 ? low : 0x80;
+    const unsigned char hi = k == 1 ? high : 0xBF;
+    if (b < lo || b > hi) return -k;
+    value = (value << 6) | (b & 0x3F);
+  }
+  codePoint = value;
+  return length;
+}
+
+}  // namespace
+
+bool isValid(std::string_view bytes) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    // Skip ASCII eight bytes at a time; most text is ASCII.
+    while (i + 8 <= n) {
+      std::uint64_t word = 0;
+      for (int k = 0; k < 8; ++k) {
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
+      }
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    char32_t codePoint;
+    const int length = sequenceAt(bytes, i, codePoint);
+    if (length < 0) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+char32_t decode(std::string_view bytes, std::size_t& i) noexcept {
+  char32_t codePoint = kReplacement;
+  const int length = sequenceAt(bytes, i, codePoint);
+  if (length < 0) {
+    i += static_cast<std::size_t>(-length);
+    return kReplacement;
+  }
+  i += static_cast<std::size_t>(length);
+  return codePoint;
+}
+
+void append(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string toTextLossy(std::string_view bytes) {
+  if (isValid(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t start = i;
+    const char32_t c = decode(bytes, i);
+    if (c == kReplacement && !(i - start == 3 && bytes.compare(start, 3, "\xEF\xBF\xBD") == 0)) {
+      append(out, kReplacement);
+    } else {
+      out.append(bytes.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvel::utils::utf8

@@ -1,0 +1,48 @@
+#include "utils/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::utils::utf8 {
+namespace {
+
+TEST(Utf8, ValidityFollowsTheWellFormedTable) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ascii text, long enough to take the word loop", true},
+      {"Gr\xC3\xBC\xC3\x9F" "e", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xEF\xBF\xBD", true},
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xFF", false},
+      {"\xC3", false},              // truncated
+      {"abcdefgh\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isValid(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
+
+TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"/a\xFF" "b", "/a\xEF\xBF\xBD" "b"},
+      // One replacement per maximal subpart: F0 9F 98 is one truncated sequence.
+      {"x\xF0\x9F\x98y", "x\xEF\xBF\xBDy"},
+      // E0 80: 80 is not a valid second byte after E0, so two subparts.
+      {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"ok \xEF\xBF\xBD stays", "ok \xEF\xBF\xBD stays"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toTextLossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
+}
+
+}  // namespace
+}  // namespace quorvel::utils::utf8
