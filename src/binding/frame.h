@@ -129,4 +129,13 @@ napi_value invoke(napi_env env, napi_callback_info info, Body&& body) noexcept {
   return nullptr;
 }
 
+// A parent getter: the very object the record was made from.
+template <typename Record, auto ParentMember>
+napi_value getParentOf(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(self, frame.self<Record>());
+    return (self->*ParentMember).object();
+  });
+}
+
 }  // namespace quorvel::binding
