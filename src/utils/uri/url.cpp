@@ -557,11 +557,9 @@ std::optional<Url> Url::parse(std::string_view input, const Url* base) {
   return UrlParser(input, base).run();
 }
 
-Url Url::fromFilePath(std::string_view serializedPath) {
+Url Url::fromFileHref(std::string href) {
   Url url;
-  url.href_.reserve(7 + serializedPath.size());
-  url.href_.append("file://");
-  url.href_.append(serializedPath);
+  url.href_ = std::move(href);
   url.schemeEnd_ = 4;
   url.usernameEnd_ = url.hostStart_ = url.hostEnd_ = url.authorityEnd_ = url.pathStart_ = 7;
   url.hostKind_ = HostKind::Empty;

@@ -20,9 +20,10 @@ class Url {
   // not valid UTF-8 is read with each invalid sequence as U+FFFD.
   [[nodiscard]] static std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 
-  // A file URL with an empty host, no query and no fragment from its already serialized path
-  // (which must begin with '/' and hold only bytes the path percent-encode set leaves alone).
-  [[nodiscard]] static Url fromFilePath(std::string_view serializedPath);
+  // A file URL with an empty host, no query and no fragment, from its serialization: "file://"
+  // then a path that begins with '/' and holds only bytes the path percent-encode set leaves
+  // alone. Nothing is checked.
+  [[nodiscard]] static Url fromFileHref(std::string href);
 
   // Without the colon.
   [[nodiscard]] std::string_view scheme() const noexcept { return slice(0, schemeEnd_); }
