@@ -1,0 +1,255 @@
+#include "utils/uri/url.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "utils/fs/file_system.h"
+#include "utils/json/json5_reader.h"
+
+namespace quorvel::utils::uri {
+namespace {
+
+using json::JsonValue;
+
+JsonValue readTestData(const std::string& name) {
+  const std::string text = fs::readTextFile(std::string(QUORVEL_TESTDATA_DIR) + "/url/" + name);
+  auto parsed = json::parseJson5(text);
+  if (!parsed) {
+    ADD_FAILURE() << name << ": " << parsed.error().message << " at " << parsed.error().line << ":"
+                  << parsed.error().column;
+    return JsonValue::array({});
+  }
+  return std::move(parsed).value();
+}
+
+// The URL API's views of a record, as the conformance data states them.
+struct ApiView {
+  std::string href, protocol, username, password, host, hostname, port, pathname, search, hash;
+};
+
+// `text` after `lead`, or "" when `text` is empty.
+std::string prefixedUnlessEmpty(char lead, std::string_view text) {
+  std::string out;
+  if (text.empty()) return out;
+  out.push_back(lead);
+  out.append(text);
+  return out;
+}
+
+ApiView apiView(const Url& url) {
+  const std::string port = url.hasPort() ? std::to_string(url.portNumber()) : "";
+  const std::string hostname(url.hostname());
+  std::string protocol(url.scheme());
+  protocol.push_back(':');
+  return {url.href(),
+          protocol,
+          std::string(url.username()),
+          std::string(url.password()),
+          hostname + prefixedUnlessEmpty(':', port),
+          hostname,
+          port,
+          std::string(url.pathname()),
+          prefixedUnlessEmpty('?', url.query()),
+          prefixedUnlessEmpty('#', url.fragment())};
+}
+
+TEST(UrlConformance, EveryUrlTestDataEntry) {
+  const JsonValue data = readTestData("urltestdata.json");
+  ASSERT_TRUE(data.isArray());
+  ASSERT_FALSE(data.asArray().empty());
+  for (const JsonValue& entry : data.asArray()) {
+    if (!entry.isObject()) continue;  // comment strings
+    const std::string input(entry.find("input")->text());
+    const JsonValue* baseText = entry.find("base");
+    SCOPED_TRACE("input <" + input + "> base <" + std::string(baseText->text()) + ">");
+
+    std::optional<Url> base;
+    if (!baseText->isNull()) {
+      base = Url::parse(baseText->text());
+      if (!base) {
+        ADD_FAILURE() << "the base does not parse";
+        continue;
+      }
+    }
+    const std::optional<Url> url = Url::parse(input, base ? &*base : nullptr);
+    if (const JsonValue* failure = entry.find("failure"); failure && failure->asBoolean()) {
+      EXPECT_FALSE(url.has_value()) << "parsed as " << url->href();
+      continue;
+    }
+    if (!url) {
+      ADD_FAILURE() << "failed to parse";
+      continue;
+    }
+    const ApiView got = apiView(*url);
+    EXPECT_EQ(got.href, entry.find("href")->text());
+    EXPECT_EQ(got.protocol, entry.find("protocol")->text());
+    EXPECT_EQ(got.username, entry.find("username")->text());
+    EXPECT_EQ(got.password, entry.find("password")->text());
+    EXPECT_EQ(got.host, entry.find("host")->text());
+    EXPECT_EQ(got.hostname, entry.find("hostname")->text());
+    EXPECT_EQ(got.port, entry.find("port")->text());
+    EXPECT_EQ(got.pathname, entry.find("pathname")->text());
+    EXPECT_EQ(got.search, entry.find("search")->text());
+    EXPECT_EQ(got.hash, entry.find("hash")->text());
+  }
+}
+
+// toascii.json entries whose UTS #46 status changed after Unicode 15.0, the version of the
+// system ICU (72); with that ICU they give the older answer.
+const std::map<std::string_view, std::string_view> kNewerUnicodeEntries = {
+    {"\xE1\xBA\x9E.com", "U+1E9E maps to U+00DF since UTS #46 15.1 (to \"ss\" before)"},
+    {"\xE1\xBA\x9E.foo.com", "U+1E9E maps to U+00DF since UTS #46 15.1 (to \"ss\" before)"},
+    {"look\xE1\xA0\x8Eout.net", "U+180E is ignored since UTS #46 16.0 (disallowed before)"},
+    {"look\xE2\x81\xABout.net", "U+206B is ignored since UTS #46 16.0 (disallowed before)"},
+    {"\xD3\x80.com", "U+04C0 is mapped since UTS #46 16.0 (disallowed before)"},
+    {"\xE2\x86\x83.com", "U+2183 is mapped since UTS #46 16.0 (disallowed before)"},
+    {"\xF0\xAF\xA1\xA8.com", "U+2F868 is mapped since UTS #46 16.0 (disallowed before)"},
+};
+
+TEST(UrlConformance, EveryToAsciiEntryAsTheHostOfASpecialUrl) {
+  const JsonValue data = readTestData("toascii.json");
+  ASSERT_TRUE(data.isArray());
+  ASSERT_FALSE(data.asArray().empty());
+  for (const JsonValue& entry : data.asArray()) {
+    if (!entry.isObject()) continue;
+    const std::string input(entry.find("input")->text());
+    if (kNewerUnicodeEntries.contains(input)) continue;
+    SCOPED_TRACE("host <" + input + ">");
+    const std::optional<Url> url = Url::parse("https://" + input + "/x");
+    const JsonValue* output = entry.find("output");
+    if (output->isNull()) {
+      EXPECT_FALSE(url.has_value()) << "parsed with host " << url->hostname();
+      continue;
+    }
+    if (!url) {
+      ADD_FAILURE() << "failed to parse";
+      continue;
+    }
+    EXPECT_EQ(url->hostname(), output->text());
+    EXPECT_EQ(url->pathname(), "/x");
+  }
+}
+
+// What the record tells beyond the URL API's strings: the kind of host, an opaque path, and
+// an empty query or fragment as against none.
+TEST(Url, RecordKnowsHostKindPathKindAndAbsentParts) {
+  struct Case {
+    std::string_view input;
+    HostKind host;
+    bool opaquePath;
+    bool hasQuery;
+    bool hasFragment;
+  };
+  const Case cases[] = {
+      {"file:///a", HostKind::Empty, false, false, false},
+      {"file://localhost/a", HostKind::Empty, false, false, false},
+      {"file://server/a", HostKind::Domain, false, false, false},
+      {"http://Example.COM/", HostKind::Domain, false, false, false},
+      {"http://192.168.0.1/", HostKind::IPv4, false, false, false},
+      {"http://0x7f.1/", HostKind::IPv4, false, false, false},
+      {"http://[::1]/", HostKind::IPv6, false, false, false},
+      {"foo://host/", HostKind::Opaque, false, false, false},
+      {"foo://[::1]/", HostKind::IPv6, false, false, false},
+      {"foo:///x", HostKind::Empty, false, false, false},
+      {"foo:/x", HostKind::None, false, false, false},
+      {"mailto:a@b", HostKind::None, true, false, false},
+      {"untitled:Untitled-1", HostKind::None, true, false, false},
+      {"http://h/?", HostKind::Domain, false, true, false},
+      {"http://h/#", HostKind::Domain, false, false, true},
+      {"http://h/?#", HostKind::Domain, false, true, true},
+      {"sc:?x#y", HostKind::None, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input));
+    const std::optional<Url> url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->hostKind(), c.host);
+    EXPECT_EQ(url->hasOpaquePath(), c.opaquePath);
+    EXPECT_EQ(url->hasQuery(), c.hasQuery);
+    EXPECT_EQ(url->hasFragment(), c.hasFragment);
+  }
+}
+
+TEST(Url, PathThatWouldReadAsAnAuthorityIsPrefixedInTheHrefOnly) {
+  const std::optional<Url> url = Url::parse("web+demo:/.//not-a-host/");
+  ASSERT_TRUE(url.has_value());
+  EXPECT_EQ(url->href(), "web+demo:/.//not-a-host/");
+  EXPECT_EQ(url->pathname(), "//not-a-host/");
+  EXPECT_EQ(url->hostname(), "");
+
+  // Resolving against such a base builds the path afresh.
+  const std::optional<Url> resolved = Url::parse("x", &*url);
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ(resolved->href(), "web+demo:/.//not-a-host/x");
+  const std::optional<Url> upward = Url::parse("../..", &*url);
+  ASSERT_TRUE(upward.has_value());
+  EXPECT_EQ(upward->href(), "web+demo:/");
+}
+
+TEST(Url, ComponentsAreSlicesOfTheHref) {
+  const std::optional<Url> url =
+      Url::parse("HTTPS://us%65r:p@ss@Example.com:8443/a/./b/../c?q=1 2#f g");
+  ASSERT_TRUE(url.has_value());
+  EXPECT_EQ(url->href(), "https://us%65r:p%40ss@example.com:8443/a/c?q=1%202#f%20g");
+  EXPECT_EQ(url->scheme(), "https");
+  EXPECT_EQ(url->username(), "us%65r");
+  EXPECT_EQ(url->password(), "p%40ss");
+  EXPECT_EQ(url->hostname(), "example.com");
+  EXPECT_EQ(url->portNumber(), 8443u);
+  EXPECT_EQ(url->pathname(), "/a/c");
+  EXPECT_EQ(url->query(), "q=1%202");
+  EXPECT_EQ(url->fragment(), "f%20g");
+  const std::string_view href = url->href();
+  for (std::string_view part : {url->scheme(), url->username(), url->password(), url->hostname(),
+                                url->pathname(), url->query(), url->fragment()}) {
+    EXPECT_GE(part.data(), href.data());
+    EXPECT_LE(part.data() + part.size(), href.data() + href.size());
+  }
+}
+
+TEST(Url, InvalidUtf8InputReadsAsReplacementCharacters) {
+  const std::optional<Url> url = Url::parse(
+      "http://h/a\xFF"
+      "b?\xC3");
+  ASSERT_TRUE(url.has_value());
+  EXPECT_EQ(url->href(), "http://h/a%EF%BF%BDb?%EF%BF%BD");
+  // A host that is not valid UTF-8 after percent-decoding is no domain.
+  EXPECT_FALSE(Url::parse("http://%FF/").has_value());
+}
+
+// Each percent-encode set, seen through the component that uses it.
+TEST(Url, EachComponentUsesItsPercentEncodeSet) {
+  struct Case {
+    std::string_view input;
+    std::string_view href;
+  };
+  const Case cases[] = {
+      // path: query set plus ? ^ ` { }; '|', '[' and ']' stay
+      {"http://h/ \"#", "http://h/%20%22#"},
+      {"http://h/<>^`{}|[]'", "http://h/%3C%3E%5E%60%7B%7D|[]'"},
+      // special query encodes ', a non-special one does not
+      {"http://h/?'\"<> `", "http://h/?%27%22%3C%3E%20`"},
+      {"foo://h/?'\"<> `", "foo://h/?'%22%3C%3E%20`"},
+      // fragment: C0 controls, space " < > `
+      {"http://h/#'\"<> `{}#", "http://h/#'%22%3C%3E%20%60{}#"},
+      // userinfo also takes / : ; = @ [ \ ] | (here inside the user name)
+      {"foo://a;=[]|^b:c:d@h/", "foo://a%3B%3D%5B%5D%7C%5Eb:c%3Ad@h/"},
+      // opaque path and opaque host: C0 control set only
+      {"sc:a b<>\x7F", "sc:a b<>%7F"},
+      {"sc://h%41\xC3\xA9/", "sc://h%41%C3%A9/"},
+      {"sc:a ?q", "sc:a%20?q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input));
+    const std::optional<Url> url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->href(), c.href);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::utils::uri
