@@ -1,7 +1,72 @@
 #include "binding/registration.h"
 
+#include <string>
+#include <vector>
+
+#include "binding/class_registry.h"
+#include "binding/frame.h"
+#include "binding/thread_state.h"
+
 namespace quorvel::binding {
 
-napi_value registerModule(napi_env, napi_value exports) { return exports; }
+namespace {
+
+// Every class gets this constructor: only the module itself may construct instances.
+napi_value defaultConstructor(napi_env env, napi_callback_info) {
+  if (!FactoryFlag::isSet()) {
+    napi_throw_error(env, nullptr, "Class contains no `constructor`, can not new it!");
+  }
+  return nullptr;
+}
+
+void registerExport(napi_env env, napi_value exports, const ExportEntry& entry) {
+  Result<napi_value> value = entry.create(env);
+  if (!value) {
+    throwFailure(env, std::move(value).error());
+    return;
+  }
+  const napi_status status = napi_set_named_property(env, exports, entry.name, value.value());
+  if (status != napi_ok) {
+    throwFailure(env,
+                 Failure(status, std::string("Failed to register export `") + entry.name + "`"));
+  }
+}
+
+void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
+  const ClassInfo& info = *entry.info;
+  std::vector<napi_property_descriptor> descriptors;
+  descriptors.reserve(entry.properties.size());
+  for (const Property& property : entry.properties) {
+    descriptors.push_back({property.name, nullptr, property.callback, nullptr, nullptr, nullptr,
+                           property.attributes, nullptr});
+  }
+  const auto failed = [&](napi_status status) {
+    throwFailure(env,
+                 Failure(status, std::string("Failed to register class `") + info.jsName + "`"));
+  };
+  napi_value constructor = nullptr;
+  napi_status status =
+      napi_define_class(env, info.jsName, NAPI_AUTO_LENGTH, defaultConstructor, nullptr,
+                        descriptors.size(), descriptors.data(), &constructor);
+  if (status != napi_ok) return failed(status);
+  napi_ref ref = nullptr;
+  status = napi_create_reference(env, constructor, 1, &ref);
+  if (status != napi_ok) return failed(status);
+  ConstructorTable::current().set(info, ref);
+  status = napi_set_named_property(env, exports, info.jsName, constructor);
+  if (status != napi_ok) return failed(status);
+}
+
+}  // namespace
+
+napi_value registerModule(napi_env env, napi_value exports) {
+  try {
+    for (const ExportEntry& entry : ClassRegistry::exports()) registerExport(env, exports, entry);
+    for (const ClassEntry& entry : ClassRegistry::classes()) registerClass(env, exports, entry);
+  } catch (...) {
+    napi_throw_error(env, "GenericFailure", "Out of memory while registering the module");
+  }
+  return exports;
+}
 
 }  // namespace quorvel::binding

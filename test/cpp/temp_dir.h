@@ -1,14 +1,14 @@
-// A scratch directory for one test, made with mkdtemp and removed with everything in it.
+// A scratch directory for one test, removed with everything in it when the test ends.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace quorvel::testing {
 
@@ -16,7 +16,7 @@ class TempDir {
  public:
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     path_ = pattern;
   }
   ~TempDir() {
@@ -27,19 +27,22 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   [[nodiscard]] const std::string& path() const { return path_; }
-  [[nodiscard]] std::string operator/(std::string_view relative) const {
-    return path_ + "/" + std::string(relative);
+  [[nodiscard]] std::string operator/(std::string_view name) const {
+    return path_ + "/" + std::string(name);
   }
 
-  // Writes `content` to `relative`, making the directories above it.
-  std::string write(std::string_view relative, std::string_view content) const {
-    const std::string file = *this / relative;
+  // Writes `bytes` to `name` below the directory, making the directories above it, and
+  // returns the file's path.
+  std::string write(std::string_view name, std::string_view bytes) const {
+    const std::string file = *this / name;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;
   }
-  std::string mkdir(std::string_view relative) const {
-    const std::string dir = *this / relative;
+
+  std::string mkdir(std::string_view name) const {
+    const std::string dir = *this / name;
     std::filesystem::create_directories(dir);
     return dir;
   }

@@ -1,0 +1,32 @@
+#include "binding/class_registry.h"
+
+namespace quorvel::binding {
+
+std::vector<ClassEntry>& ClassRegistry::mutableClasses() {
+  static std::vector<ClassEntry> classes;
+  return classes;
+}
+
+std::vector<ExportEntry>& ClassRegistry::mutableExports() {
+  static std::vector<ExportEntry> exports;
+  return exports;
+}
+
+const std::vector<ClassEntry>& ClassRegistry::classes() {
+  return mutableClasses();
+}
+const std::vector<ExportEntry>& ClassRegistry::exports() {
+  return mutableExports();
+}
+
+ClassRegistry::ClassRegistration::ClassRegistration(const ClassInfo& info,
+                                                    std::initializer_list<Property> properties) {
+  mutableClasses().push_back({&info, std::vector<Property>(properties)});
+}
+
+ClassRegistry::ExportRegistration::ExportRegistration(const char* name,
+                                                      Result<napi_value> (*create)(napi_env)) {
+  mutableExports().push_back({name, create});
+}
+
+}  // namespace quorvel::binding

@@ -1,0 +1,61 @@
+// @brief Process-wide lists of what the module defines at load time: each class with its
+// property table, and the plain exports. Filled by static initialisers in the class files
+// before the module is registered; only read afterwards.
+#pragma once
+
+#include <node_api.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "binding/class_info.h"
+#include "binding/failure.h"
+
+namespace quorvel::binding {
+
+struct Property {
+  const char* name;
+  napi_callback callback;
+  napi_property_attributes attributes;
+};
+
+// Non-writable, non-enumerable, non-configurable properties of the constructor.
+inline constexpr Property staticMethod(const char* name, napi_callback callback) {
+  return {name, callback, napi_static};
+}
+// Writable, enumerable, configurable properties of the prototype.
+inline constexpr Property method(const char* name, napi_callback callback) {
+  return {
+      name, callback,
+      static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable)};
+}
+
+struct ClassEntry {
+  const ClassInfo* info;
+  std::vector<Property> properties;
+};
+
+struct ExportEntry {
+  const char* name;
+  Result<napi_value> (*create)(napi_env env);
+};
+
+class ClassRegistry {
+ public:
+  static const std::vector<ClassEntry>& classes();
+  static const std::vector<ExportEntry>& exports();
+
+  // One object of this type per class file, at namespace scope.
+  struct ClassRegistration {
+    ClassRegistration(const ClassInfo& info, std::initializer_list<Property> properties);
+  };
+  struct ExportRegistration {
+    ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env));
+  };
+
+ private:
+  static std::vector<ClassEntry>& mutableClasses();
+  static std::vector<ExportEntry>& mutableExports();
+};
+
+}  // namespace quorvel::binding

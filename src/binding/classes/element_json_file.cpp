@@ -1,0 +1,87 @@
+#include "binding/classes/element_json_file.h"
+
+#include "binding/class_registry.h"
+#include "binding/classes/uri.h"
+#include "utils/json/json5_reader.h"
+
+namespace quorvel::binding {
+
+namespace {
+
+using utils::uri::Uri;
+
+std::optional<ElementJsonFileRecord> fromPath(ParentRef<ElementDirectoryRecord> parent,
+                                              std::string_view path) {
+  Uri uri = Uri::file(path);
+  auto file = files::ElementJsonFile::fromPath(uri.fsPathBytes());
+  if (!file) return std::nullopt;
+  return ElementJsonFileRecord{std::move(*file), std::move(uri), std::move(parent)};
+}
+
+napi_value create(napi_env env, napi_callback_info info) {
+  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(directory, frame.parent<ElementDirectoryRecord>(0));
+    QUORVEL_TRY(path, frame.string(1));
+    return wrapOrNull(frame.env(), fromPath(std::move(directory), path));
+  });
+}
+
+napi_value findAll(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(directory, frame.parent<ElementDirectoryRecord>(0));
+    std::vector<ElementJsonFileRecord> records;
+    for (const std::string& path :
+         files::listElementJsonFiles(directory.record().uri.fsPathBytes())) {
+      QUORVEL_TRY(handle, directory.share());
+      if (auto record = fromPath(std::move(handle), path)) records.push_back(std::move(*record));
+    }
+    return wrapAll(frame.env(), std::move(records));
+  });
+}
+
+napi_value getContent(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(self, frame.self<ElementJsonFileRecord>());
+    return fromString(frame.env(), self->file.content);
+  });
+}
+
+// Every call reads the text afresh; text that is not JSON5 is an error naming where.
+napi_value parse(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(self, frame.self<ElementJsonFileRecord>());
+    auto value = utils::json::parseJson5(self->file.content);
+    if (!value) {
+      const auto& error = value.error();
+      return fail(napi_generic_failure, "Failed to parse " + self->uri.fsPath() + ":" +
+                                            std::to_string(error.line) + ":" +
+                                            std::to_string(error.column) + ": " + error.message);
+    }
+    return fromJson(frame.env(), value.value());
+  });
+}
+
+napi_value reload(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(file, frame.record<ElementJsonFileRecord>(0));
+    file->file.reload(file->uri.fsPathBytes());
+    return undefinedValue(frame.env());
+  });
+}
+
+const ClassRegistry::ClassRegistration registration(
+    kElementJsonFileClass,
+    {
+        staticMethod("create", create),
+        staticMethod("findAll", findAll),
+        method("getContent", getContent),
+        method("getElementDirectory",
+               getParentOf<ElementJsonFileRecord, &ElementJsonFileRecord::elementDirectory>),
+        method("getUri", getUriOf<ElementJsonFileRecord>),
+        method("parse", parse),
+        staticMethod("reload", reload),
+    });
+
+}  // namespace
+
+}  // namespace quorvel::binding

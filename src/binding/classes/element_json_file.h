@@ -1,0 +1,19 @@
+// @brief The JavaScript `ElementJsonFile` class: one `.json` file of an element directory,
+// its text as last read and the parser its references are found with.
+#pragma once
+
+#include "binding/classes/element_directory.h"
+#include "binding/frame.h"
+#include "files/element_json_file.h"
+#include "utils/uri/uri.h"
+
+namespace quorvel::binding {
+
+struct ElementJsonFileRecord {
+  static constexpr const ClassInfo& kClass = kElementJsonFileClass;
+  files::ElementJsonFile file;
+  utils::uri::Uri uri;
+  ParentRef<ElementDirectoryRecord> elementDirectory;
+};
+
+}  // namespace quorvel::binding

@@ -1,0 +1,90 @@
+// The JavaScript `ElementJsonFileReference` class: one named entry of an element JSON file,
+// with its texts, code-point positions and both reference forms.
+#include "references/element_json_file_reference.h"
+#include "binding/class_registry.h"
+#include "binding/classes/element_json_file.h"
+#include "binding/frame.h"
+
+namespace quorvel::binding {
+
+namespace {
+
+using references::ElementReferenceEntry;
+
+struct ElementJsonFileReferenceRecord {
+  static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
+  ElementReferenceEntry entry;
+  ParentRef<ElementJsonFileRecord> elementJsonFile;
+};
+
+napi_value findAll(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
+    // The share keeps the parser alive for the parse whatever becomes of the file record.
+    const auto parser = file.record().file.parser;
+    std::vector<ElementReferenceEntry> entries =
+        references::findElementReferences(*parser, file.record().file.content);
+    std::vector<ElementJsonFileReferenceRecord> records;
+    records.reserve(entries.size());
+    for (ElementReferenceEntry& entry : entries) {
+      QUORVEL_TRY(handle, file.share());
+      records.push_back({std::move(entry), std::move(handle)});
+    }
+    return wrapAll(frame.env(), std::move(records));
+  });
+}
+
+template <auto Text>
+napi_value textGetter(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
+    return fromString(frame.env(), Text(self->entry));
+  });
+}
+
+template <auto Position>
+napi_value positionGetter(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
+    return fromUint32(frame.env(), self->entry.*Position);
+  });
+}
+
+constexpr auto elementType = [](const ElementReferenceEntry& e) { return e.elementTypeText(); };
+constexpr auto fullElementType = [](const ElementReferenceEntry& e) -> std::string_view {
+  return e.elementType;
+};
+constexpr auto nameText = [](const ElementReferenceEntry& e) { return e.nameText(); };
+constexpr auto nameFullText = [](const ElementReferenceEntry& e) -> std::string_view {
+  return e.name;
+};
+constexpr auto valueText = [](const ElementReferenceEntry& e) { return e.valueText(); };
+constexpr auto valueFullText = [](const ElementReferenceEntry& e) -> std::string_view {
+  return e.value;
+};
+constexpr auto etsFormat = [](const ElementReferenceEntry& e) { return e.toEtsFormat(); };
+constexpr auto jsonFormat = [](const ElementReferenceEntry& e) { return e.toJsonFormat(); };
+
+const ClassRegistry::ClassRegistration registration(
+    kElementJsonFileReferenceClass,
+    {
+        staticMethod("findAll", findAll),
+        method("getElementJsonFile", getParentOf<ElementJsonFileReferenceRecord,
+                                                 &ElementJsonFileReferenceRecord::elementJsonFile>),
+        method("getElementType", textGetter<elementType>),
+        method("getFullElementType", textGetter<fullElementType>),
+        method("getNameEnd", positionGetter<&ElementReferenceEntry::nameEnd>),
+        method("getNameFullText", textGetter<nameFullText>),
+        method("getNameStart", positionGetter<&ElementReferenceEntry::nameStart>),
+        method("getNameText", textGetter<nameText>),
+        method("getValueEnd", positionGetter<&ElementReferenceEntry::valueEnd>),
+        method("getValueFullText", textGetter<valueFullText>),
+        method("getValueStart", positionGetter<&ElementReferenceEntry::valueStart>),
+        method("getValueText", textGetter<valueText>),
+        method("toEtsFormat", textGetter<etsFormat>),
+        method("toJsonFormat", textGetter<jsonFormat>),
+    });
+
+}  // namespace
+
+}  // namespace quorvel::binding

@@ -1,0 +1,17 @@
+// @brief The JavaScript `ResourceDirectory` class: one directory directly inside a resource
+// root that holds resources (base, rawfile, resfile, or a qualifier directory).
+#pragma once
+
+#include "binding/classes/resource.h"
+#include "binding/frame.h"
+#include "utils/uri/uri.h"
+
+namespace quorvel::binding {
+
+struct ResourceDirectoryRecord {
+  static constexpr const ClassInfo& kClass = kResourceDirectoryClass;
+  utils::uri::Uri uri;
+  ParentRef<ResourceRecord> resource;
+};
+
+}  // namespace quorvel::binding

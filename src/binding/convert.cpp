@@ -1,0 +1,255 @@
+#include "binding/convert.h"
+
+#include <charconv>
+
+namespace quorvel::binding {
+
+namespace {
+
+using utils::json::JsonValue;
+
+const char* typeName(napi_valuetype type) {
+  switch (type) {
+    case napi_undefined:
+      return "undefined";
+    case napi_null:
+      return "null";
+    case napi_boolean:
+      return "boolean";
+    case napi_number:
+      return "number";
+    case napi_string:
+      return "string";
+    case napi_symbol:
+      return "symbol";
+    case napi_object:
+      return "object";
+    case napi_function:
+      return "function";
+    case napi_external:
+      return "external";
+    case napi_bigint:
+      return "bigint";
+  }
+  return "unknown";
+}
+
+// Reads a JavaScript string without reporting failures; used only to describe values.
+bool readString(napi_env env, napi_value value, std::string& out) {
+  std::size_t length = 0;
+  if (napi_get_value_string_utf8(env, value, nullptr, 0, &length) != napi_ok) return false;
+  out.resize(length);
+  return napi_get_value_string_utf8(env, value, out.data(), length + 1, &length) == napi_ok;
+}
+
+// JSON.stringify of an object. It may run the object's own toJSON or getters; whatever they
+// throw is dropped, since the caller is already reporting a failure of its own.
+bool jsonText(napi_env env, napi_value object, std::string& out) {
+  napi_value global, json, stringify, text;
+  napi_valuetype textType;
+  const bool ok = napi_get_global(env, &global) == napi_ok &&
+                  napi_get_named_property(env, global, "JSON", &json) == napi_ok &&
+                  napi_get_named_property(env, json, "stringify", &stringify) == napi_ok &&
+                  napi_call_function(env, json, stringify, 1, &object, &text) == napi_ok &&
+                  napi_typeof(env, text, &textType) == napi_ok && textType == napi_string &&
+                  readString(env, text, out);
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value ignored;
+    napi_get_and_clear_last_exception(env, &ignored);
+  }
+  return ok;
+}
+
+// Names a value for a message: an object by its JSON text, a function by its name, a
+// boolean or number by its text, anything else by its type.
+std::string describe(napi_env env, napi_value value) {
+  napi_valuetype type;
+  if (napi_typeof(env, value, &type) != napi_ok) return "unknown";
+  std::string text;
+  switch (type) {
+    case napi_object:
+      if (jsonText(env, value, text)) return text;
+      return "object";
+    case napi_function: {
+      napi_value name;
+      if (napi_get_named_property(env, value, "name", &name) == napi_ok &&
+          readString(env, name, text) && !text.empty()) {
+        return "function " + text;
+      }
+      return "function";
+    }
+    case napi_boolean:
+    case napi_number: {
+      napi_value asText;
+      if (napi_coerce_to_string(env, value, &asText) == napi_ok && readString(env, asText, text)) {
+        return text;
+      }
+      return typeName(type);
+    }
+    default:
+      return typeName(type);
+  }
+}
+
+}  // namespace
+
+Result<std::string> toString(napi_env env, napi_value value) {
+  std::size_t length = 0;
+  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  if (status == napi_ok) {
+    std::string text(length, '\0');
+    status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &length);
+    if (status == napi_ok) return text;
+  }
+  return fail(status, "Expected a string argument, got " + describe(env, value));
+}
+
+Result<std::uint32_t> toUint32(napi_env env, napi_value value) {
+  std::uint32_t number = 0;
+  const napi_status status = napi_get_value_uint32(env, value, &number);
+  if (status == napi_ok) return number;
+  napi_valuetype type = napi_undefined;
+  napi_typeof(env, value, &type);
+  return fail(status, std::string("Expected a number argument, got ") + typeName(type));
+}
+
+Result<napi_value> fromString(napi_env env, std::string_view text) {
+  napi_value value;
+  const napi_status status = napi_create_string_utf8(env, text.data(), text.size(), &value);
+  if (status != napi_ok) return fail(status, "Failed to create napi string value");
+  return value;
+}
+
+Result<napi_value> fromBoolean(napi_env env, bool flag) {
+  napi_value value;
+  const napi_status status = napi_get_boolean(env, flag, &value);
+  if (status != napi_ok) return fail(status, "Failed to create napi boolean value");
+  return value;
+}
+
+Result<napi_value> fromUint32(napi_env env, std::uint32_t number) {
+  napi_value value;
+  const napi_status status = napi_create_uint32(env, number, &value);
+  if (status != napi_ok) return fail(status, "Failed to create napi u32 value");
+  return value;
+}
+
+Result<napi_value> undefinedValue(napi_env env) {
+  napi_value value;
+  const napi_status status = napi_get_undefined(env, &value);
+  if (status != napi_ok) return fail(status, "Failed to create napi undefined value");
+  return value;
+}
+
+Result<napi_value> nullValue(napi_env env) {
+  napi_value value;
+  const napi_status status = napi_get_null(env, &value);
+  if (status != napi_ok) return fail(status, "Failed to create napi null value");
+  return value;
+}
+
+Result<napi_value> newArray(napi_env env, std::size_t length) {
+  napi_value array;
+  const napi_status status = napi_create_array_with_length(env, length, &array);
+  if (status != napi_ok) return fail(status, "Failed to create napi Array");
+  return array;
+}
+
+Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value element) {
+  const napi_status status =
+      napi_set_element(env, array, static_cast<std::uint32_t>(index), element);
+  if (status != napi_ok) {
+    return fail(status, "Failed to set element with index `" + std::to_string(index) + "`");
+  }
+  return done();
+}
+
+namespace {
+
+Result<napi_value> newObject(napi_env env) {
+  napi_value object;
+  const napi_status status = napi_create_object(env, &object);
+  if (status != napi_ok) return fail(status, "Failed to create napi Object");
+  return object;
+}
+
+Outcome setProperty(napi_env env, napi_value object, std::string_view key, napi_value value) {
+  napi_value keyValue;
+  napi_status status = napi_create_string_utf8(env, key.data(), key.size(), &keyValue);
+  if (status != napi_ok) {
+    return fail(status, "Failed to create property key with `" + std::string(key) + "`");
+  }
+  status = napi_set_property(env, object, keyValue, value);
+  if (status != napi_ok) {
+    return fail(status, "Failed to set property with field `" + std::string(key) + "`");
+  }
+  return done();
+}
+
+}  // namespace
+
+Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
+  napi_value value = nullptr;
+  napi_status status = napi_ok;
+  switch (json.kind()) {
+    case JsonValue::Kind::Null:
+      status = napi_get_null(env, &value);
+      if (status != napi_ok) return fail(status, "Failed to create napi null value");
+      return value;
+    case JsonValue::Kind::Boolean:
+      return fromBoolean(env, json.asBoolean());
+    case JsonValue::Kind::Double:
+      status = napi_create_double(env, json.asDouble(), &value);
+      if (status != napi_ok) return fail(status, "Failed to create napi f64 value");
+      return value;
+    case JsonValue::Kind::Signed:
+      status = napi_create_int64(env, json.asSigned(), &value);
+      if (status != napi_ok) return fail(status, "Failed to create napi i64 value");
+      return value;
+    case JsonValue::Kind::Unsigned: {
+      const std::uint64_t number = json.asUnsigned();
+      if (number <= static_cast<std::uint64_t>(INT64_MAX)) {
+        status = napi_create_int64(env, static_cast<std::int64_t>(number), &value);
+        if (status != napi_ok) return fail(status, "Failed to create napi i64 value");
+        return value;
+      }
+      // Above 2^63 - 1 the decimal digits survive only as a string.
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+      return fromString(env, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    case JsonValue::Kind::String:
+      return fromString(env, json.asString());
+    case JsonValue::Kind::Array: {
+      const auto& elements = json.asArray();
+      QUORVEL_TRY(array, newArray(env, elements.size()));
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        QUORVEL_TRY(element, fromJson(env, elements[i]));
+        QUORVEL_CHECK(setElement(env, array, i, element));
+      }
+      return array;
+    }
+    case JsonValue::Kind::Object: {
+      QUORVEL_TRY(object, newObject(env));
+      for (const auto& [key, member] : json.asObject()) {
+        QUORVEL_TRY(memberValue, fromJson(env, member));
+        QUORVEL_CHECK(setProperty(env, object, key, memberValue));
+      }
+      return object;
+    }
+  }
+  return fail(napi_generic_failure, "Unknown JSON value");
+}
+
+Result<napi_value> fromStringProperties(
+    napi_env env, std::initializer_list<std::pair<std::string_view, std::string_view>> properties) {
+  QUORVEL_TRY(object, newObject(env));
+  for (const auto& [key, text] : properties) {
+    QUORVEL_TRY(value, fromString(env, text));
+    QUORVEL_CHECK(setProperty(env, object, key, value));
+  }
+  return object;
+}
+
+}  // namespace quorvel::binding

@@ -1,0 +1,49 @@
+// @brief Conversions between JavaScript values and native ones, each failure carrying the
+// status of the Node-API call that failed.
+#pragma once
+
+#include <node_api.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "binding/failure.h"
+#include "utils/json/json_value.h"
+
+namespace quorvel::binding {
+
+// Arguments. No implicit conversion to string takes place.
+Result<std::string> toString(napi_env env, napi_value value);
+Result<std::uint32_t> toUint32(napi_env env, napi_value value);
+
+// Results.
+Result<napi_value> fromString(napi_env env, std::string_view text);
+Result<napi_value> fromBoolean(napi_env env, bool value);
+Result<napi_value> fromUint32(napi_env env, std::uint32_t value);
+Result<napi_value> undefinedValue(napi_env env);
+Result<napi_value> nullValue(napi_env env);
+Result<napi_value> fromJson(napi_env env, const utils::json::JsonValue& value);
+// A plain object with string properties, created in the order given.
+Result<napi_value> fromStringProperties(
+    napi_env env, std::initializer_list<std::pair<std::string_view, std::string_view>> properties);
+
+Result<napi_value> newArray(napi_env env, std::size_t length);
+Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value element);
+
+// Builds an array of `items.size()` elements, each made by `convert(item)`; the first failure
+// ends the conversion.
+template <typename Item, typename Convert>
+Result<napi_value> fromArray(napi_env env, std::vector<Item>& items, Convert&& convert) {
+  QUORVEL_TRY(array, newArray(env, items.size()));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    QUORVEL_TRY(element, convert(items[i]));
+    QUORVEL_CHECK(setElement(env, array, i, element));
+  }
+  return array;
+}
+
+}  // namespace quorvel::binding

@@ -1,0 +1,88 @@
+#include "binding/frame.h"
+
+namespace quorvel::binding {
+
+namespace {
+
+napi_value errorValue(napi_env env, const Failure& failure) {
+  napi_value code = nullptr, message = nullptr, error = nullptr;
+  const std::string_view name = statusName(failure.status);
+  if (napi_create_string_utf8(env, name.data(), name.size(), &code) != napi_ok ||
+      napi_create_string_utf8(env, failure.message.data(), failure.message.size(), &message) !=
+          napi_ok ||
+      napi_create_error(env, code, message, &error) != napi_ok) {
+    return nullptr;
+  }
+  if (failure.cause) {
+    napi_value cause = errorValue(env, *failure.cause);
+    if (cause != nullptr) napi_set_named_property(env, error, "cause", cause);
+  }
+  return error;
+}
+
+}  // namespace
+
+void throwFailure(napi_env env, Failure failure) {
+  if (failure.status == napi_pending_exception) return;
+  bool pending = false;
+  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
+    napi_value exception;
+    if (napi_get_and_clear_last_exception(env, &exception) == napi_ok) napi_throw(env, exception);
+    return;
+  }
+  napi_value error = errorValue(env, failure);
+  if (error != nullptr) {
+    napi_throw(env, error);
+  } else {
+    napi_throw_error(env, std::string(statusName(failure.status)).c_str(), failure.message.c_str());
+  }
+}
+
+Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info,
+                           const char* failurePrefix, const char* failureSuffix) {
+  void* record = nullptr;
+  napi_status status = value == nullptr ? napi_invalid_arg : napi_unwrap(env, value, &record);
+  // Only records this thread wrapped are in the table, so nothing foreign is ever read.
+  if (status == napi_ok) {
+    const InstanceEntry* entry = InstanceTable::current().find(record);
+    if (entry == nullptr || entry->info != &info) status = napi_invalid_arg;
+  }
+  if (status != napi_ok) {
+    return fail(status, std::string(failurePrefix) + info.jsName + failureSuffix);
+  }
+  return record;
+}
+
+Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
+                              napi_finalize finalize) {
+  const napi_ref constructorRef = ConstructorTable::current().find(info);
+  if (constructorRef == nullptr) {
+    return fail(napi_invalid_arg, std::string("Failed to get constructor of class `") +
+                                      info.jsName + "` in `ToNapiValue`");
+  }
+  napi_value constructor = nullptr;
+  napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
+  if (status != napi_ok || constructor == nullptr) {
+    return fail(
+        status == napi_ok ? napi_generic_failure : status,
+        std::string("Failed to get constructor reference of class `") + info.typePath + "`");
+  }
+  napi_value object = nullptr;
+  {
+    FactoryFlag::Scope factory;
+    status = napi_new_instance(env, constructor, 0, nullptr, &object);
+  }
+  if (status != napi_ok) {
+    return fail(status, std::string("Failed to construct class `") + info.typePath + "`");
+  }
+  napi_ref objectRef = nullptr;
+  status = napi_wrap(env, object, record, finalize, nullptr, &objectRef);
+  if (status != napi_ok) {
+    return fail(status,
+                std::string("Failed to wrap native object of class `") + info.typePath + "`");
+  }
+  InstanceTable::current().insert(env, record, {objectRef, new HolderCount(1), &info});
+  return object;
+}
+
+}  // namespace quorvel::binding

@@ -1,0 +1,141 @@
+// @brief The frame every method runs in: reads `this` and the arguments, runs the
+// operation, and returns its value or throws its failure. Also the creation of JavaScript
+// objects for new native records, and their finalizer.
+//
+// A record type names its class with `static constexpr const ClassInfo& kClass`.
+#pragma once
+
+#include <node_api.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binding/class_info.h"
+#include "binding/convert.h"
+#include "binding/failure.h"
+#include "binding/parent_ref.h"
+#include "binding/thread_state.h"
+
+namespace quorvel::binding {
+
+// Throws `failure` into `env`, unless an exception is already pending: that one wins.
+void throwFailure(napi_env env, Failure failure);
+
+// The record wrapped in `value` when it is one of class `info`; nullptr otherwise.
+Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info,
+                           const char* failurePrefix, const char* failureSuffix);
+
+// Creates the JavaScript object of class `info` and wraps `record` into it; on failure the
+// caller still owns the record.
+Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
+                              napi_finalize finalize);
+
+class CallFrame {
+ public:
+  CallFrame(napi_env env, napi_value self, napi_value* args, std::size_t argc) noexcept
+      : env_(env), this_(self), args_(args), argc_(argc) {}
+
+  [[nodiscard]] napi_env env() const noexcept { return env_; }
+  [[nodiscard]] napi_value arg(std::size_t index) const noexcept {
+    return index < argc_ ? args_[index] : nullptr;
+  }
+
+  template <typename Record>
+  Result<Record*> self() const {
+    QUORVEL_TRY(record, unwrapRecord(env_, this_, Record::kClass,
+                                     "Failed to unwrap exclusive reference of `",
+                                     "` type from napi value"));
+    return static_cast<Record*>(record);
+  }
+  template <typename Record>
+  Result<Record*> record(std::size_t index) const {
+    QUORVEL_TRY(record, unwrapRecord(env_, arg(index), Record::kClass, "Failed to recover `",
+                                     "` type from napi value"));
+    return static_cast<Record*>(record);
+  }
+  template <typename Record>
+  Result<ParentRef<Record>> parent(std::size_t index) const {
+    return ParentRef<Record>::fromArgument(env_, arg(index));
+  }
+  Result<std::string> string(std::size_t index) const { return toString(env_, arg(index)); }
+  Result<std::uint32_t> uint32(std::size_t index) const { return toUint32(env_, arg(index)); }
+
+ private:
+  napi_env env_;
+  napi_value this_;
+  napi_value* args_;
+  std::size_t argc_;
+};
+
+template <typename Record>
+void finalizeRecord(napi_env env, void* data, void*) {
+  delete static_cast<Record*>(data);
+  InstanceTable::current().erase(env, data);
+}
+
+// The JavaScript object for a new record of its class.
+template <typename Record>
+Result<napi_value> wrap(napi_env env, Record&& record) {
+  auto owned = std::make_unique<std::decay_t<Record>>(std::forward<Record>(record));
+  QUORVEL_TRY(object, wrapRecord(env, std::decay_t<Record>::kClass, owned.get(),
+                                 &finalizeRecord<std::decay_t<Record>>));
+  owned.release();
+  return object;
+}
+
+template <typename Record>
+Result<napi_value> wrapOrNull(napi_env env, std::optional<Record>&& record) {
+  if (!record) return nullValue(env);
+  return wrap(env, std::move(*record));
+}
+
+// An array of new objects, one per record, in order.
+template <typename Record>
+Result<napi_value> wrapAll(napi_env env, std::vector<Record>&& records) {
+  return fromArray(env, records, [env](Record& record) { return wrap(env, std::move(record)); });
+}
+
+// Runs one method: `body(frame)` gives the result or a failure. No C++ exception leaves here.
+template <std::size_t Argc, typename Body>
+napi_value invoke(napi_env env, napi_callback_info info, Body&& body) noexcept {
+  try {
+    std::array<napi_value, Argc == 0 ? 1 : Argc> args{};
+    std::size_t argc = Argc;
+    napi_value self = nullptr;
+    const napi_status status =
+        napi_get_cb_info(env, info, &argc, Argc == 0 ? nullptr : args.data(), &self, nullptr);
+    if (status != napi_ok) {
+      throwFailure(env, Failure(status, "Failed to initialize napi function call."));
+      return nullptr;
+    }
+    CallFrame frame(env, self, args.data(), Argc);
+    Result<napi_value> result = body(frame);
+    if (!result) {
+      throwFailure(env, std::move(result).error());
+      return nullptr;
+    }
+    return result.value();
+  } catch (const std::bad_alloc&) {
+    napi_throw_error(env, "GenericFailure", "Out of memory");
+  } catch (...) {
+    napi_throw_error(env, "GenericFailure", "Internal error");
+  }
+  return nullptr;
+}
+
+// A parent getter: the very object the record was made from.
+template <typename Record, auto ParentMember>
+napi_value getParentOf(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(self, frame.self<Record>());
+    return (self->*ParentMember).object();
+  });
+}
+
+}  // namespace quorvel::binding

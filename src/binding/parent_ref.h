@@ -1,0 +1,62 @@
+// @brief The counted handle a child record keeps to its parent's JavaScript object. While it
+// lives the parent object is strong, so a chain of children keeps the whole path up to the
+// workspace alive. Move-only: a further handle is taken with share(), which can fail.
+#pragma once
+
+#include <node_api.h>
+
+#include "binding/failure.h"
+#include "binding/thread_state.h"
+
+namespace quorvel::binding {
+
+class ParentHandle {
+ public:
+  // An argument as a parent handle to a record of class `info`.
+  static Result<ParentHandle> fromArgument(napi_env env, napi_value value, const ClassInfo& info);
+
+  ParentHandle(ParentHandle&& other) noexcept;
+  ParentHandle& operator=(ParentHandle&& other) noexcept;
+  ParentHandle(const ParentHandle&) = delete;
+  ParentHandle& operator=(const ParentHandle&) = delete;
+  ~ParentHandle();
+
+  [[nodiscard]] Result<ParentHandle> share() const;
+  // The parent's JavaScript object: the very object the child was made from.
+  [[nodiscard]] Result<napi_value> object() const;
+  [[nodiscard]] void* record() const noexcept { return record_; }
+
+ private:
+  ParentHandle(void* record, napi_env env, napi_ref objectRef, HolderCount* holders) noexcept
+      : record_(record), env_(env), objectRef_(objectRef), holders_(holders) {}
+  void release() noexcept;
+
+  void* record_;
+  napi_env env_;
+  napi_ref objectRef_;
+  HolderCount* holders_;
+};
+
+template <typename Record>
+class ParentRef {
+ public:
+  static Result<ParentRef> fromArgument(napi_env env, napi_value value) {
+    QUORVEL_TRY(handle, ParentHandle::fromArgument(env, value, Record::kClass));
+    return ParentRef(std::move(handle));
+  }
+
+  [[nodiscard]] Result<ParentRef> share() const {
+    QUORVEL_TRY(handle, handle_.share());
+    return ParentRef(std::move(handle));
+  }
+  [[nodiscard]] Result<napi_value> object() const { return handle_.object(); }
+  [[nodiscard]] const Record& record() const noexcept {
+    return *static_cast<const Record*>(handle_.record());
+  }
+
+ private:
+  explicit ParentRef(ParentHandle handle) : handle_(std::move(handle)) {}
+  ParentHandle handle_;
+};
+
+}  // namespace quorvel::binding

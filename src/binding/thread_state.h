@@ -1,0 +1,71 @@
+// @brief The per-thread state of the binding layer: the constructor of each class, the
+// table of wrapped records, and the flag that lets only the module construct instances.
+// Each JavaScript environment runs on its own thread, so environments never share them.
+#pragma once
+
+#include <node_api.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+
+#include "binding/class_info.h"
+
+namespace quorvel::binding {
+
+// Counts the table entry itself plus every live parent handle made from it; whoever takes
+// it to zero frees it.
+using HolderCount = std::atomic<std::uint32_t>;
+
+struct InstanceEntry {
+  napi_ref objectRef;  // weak (count 0) plus one per live parent handle
+  HolderCount* holders;
+  const ClassInfo* info;  // the class of the record: the test on every unwrap
+};
+
+class InstanceTable {
+ public:
+  static InstanceTable& current();
+
+  [[nodiscard]] const InstanceEntry* find(const void* record) const;
+  // Replaces an entry left at the same address: its counter is released, its reference
+  // deleted.
+  void insert(napi_env env, const void* record, const InstanceEntry& entry);
+  // Removes the entry of a finalized record, deleting its reference and releasing its count.
+  void erase(napi_env env, const void* record);
+
+ private:
+  std::unordered_map<const void*, InstanceEntry> entries_;
+};
+
+class ConstructorTable {
+ public:
+  static ConstructorTable& current();
+
+  [[nodiscard]] napi_ref find(const ClassInfo& info) const {
+    return refs_[static_cast<std::size_t>(info.id)];
+  }
+  void set(const ClassInfo& info, napi_ref ref) { refs_[static_cast<std::size_t>(info.id)] = ref; }
+
+ private:
+  std::array<napi_ref, kClassCount> refs_{};
+};
+
+// Set only while the module itself calls napi_new_instance.
+class FactoryFlag {
+ public:
+  [[nodiscard]] static bool isSet() noexcept;
+
+  class Scope {
+   public:
+    Scope() noexcept;
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
+};
+
+void releaseHolder(HolderCount* holders) noexcept;
+
+}  // namespace quorvel::binding

@@ -1,0 +1,35 @@
+// @brief The core of an element JSON file: its text as last read and the JSON parser that
+// the reference walk uses on it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utils/tree_sitter/locked_parser.h"
+
+namespace quorvel::files {
+
+struct ElementJsonFile {
+  // The whole file as last read; empty when it could not be read as UTF-8 text.
+  std::string content;
+  // Shared so that a parse in progress keeps the parser alive past this record.
+  std::shared_ptr<utils::tree_sitter::LockedParser> parser;
+
+  // A record for `fsPath` when it ends in exactly ".json" and names a regular file
+  // (links followed). Its content is empty when the file is unreadable or not UTF-8.
+  [[nodiscard]] static std::optional<ElementJsonFile> fromPath(std::string_view fsPath);
+
+  // Replaces `content` with a fresh read of `fsPath`; makes no other test.
+  void reload(const std::string& fsPath);
+};
+
+// Paths of the candidate element files in `dirFsPath`, in listing order: entries that are
+// regular files themselves (links not followed) whose extension is exactly "json". Each
+// path is made text, with U+FFFD for bytes that are not UTF-8. Empty when the directory
+// cannot be listed.
+[[nodiscard]] std::vector<std::string> listElementJsonFiles(const std::string& dirFsPath);
+
+}  // namespace quorvel::files

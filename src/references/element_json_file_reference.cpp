@@ -1,0 +1,166 @@
+#include "references/element_json_file_reference.h"
+
+#include <tree_sitter/api.h>
+
+#include <optional>
+
+#include "utils/code_point_counter.h"
+#include "utils/tree_sitter/tree_cursor.h"
+
+namespace quorvel::references {
+
+namespace {
+
+using utils::tree_sitter::TreeCursor;
+
+bool isKind(TSNode node, std::string_view kind) noexcept {
+  return ts_node_type(node) == kind;
+}
+
+std::string_view textOf(std::string_view text, TSNode node) noexcept {
+  const std::size_t start = ts_node_start_byte(node);
+  const std::size_t end = ts_node_end_byte(node);
+  if (start >= text.size() || end <= start) return {};
+  return text.substr(start, end - start);
+}
+
+// Visits the visible children of `node` in text order, moving `cursor` along them.
+template <typename Visit>
+void forEachChild(TreeCursor& cursor, TSNode node, Visit&& visit) {
+  cursor.reset(node);
+  cursor.gotoFirstChild();
+  const std::uint32_t count = ts_node_child_count(node);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    visit(cursor.currentNode());
+    cursor.gotoNextSibling();
+  }
+}
+
+struct StringMember {
+  std::string_view text;
+  std::uint32_t start;
+  std::uint32_t end;
+};
+
+// One cursor per level of the accepted shape, since each level walks while its parent's
+// walk is suspended.
+class Walk {
+ public:
+  Walk(std::string_view text, TSNode root) noexcept
+      : text_(text),
+        counter_(text),
+        root_(root),
+        objects_(root),
+        members_(root),
+        memberChildren_(root),
+        arrayItems_(root),
+        entryMembers_(root),
+        entryMemberChildren_(root) {}
+
+  std::vector<ElementReferenceEntry> run() {
+    forEachChild(objects_, root_, [&](TSNode object) {
+      if (!isKind(object, "object")) return;
+      forEachChild(members_, object, [&](TSNode member) {
+        if (isKind(member, "pair")) walkMember(member);
+      });
+    });
+    return std::move(entries_);
+  }
+
+ private:
+  void walkMember(TSNode member) {
+    std::string_view elementType;
+    forEachChild(memberChildren_, member, [&](TSNode child) {
+      if (isKind(child, "string")) {
+        elementType = textOf(text_, child);
+      } else if (isKind(child, "array")) {
+        forEachChild(arrayItems_, child, [&](TSNode item) {
+          if (isKind(item, "object")) walkEntry(elementType, item);
+        });
+      }
+    });
+  }
+
+  void walkEntry(std::string_view elementType, TSNode entry) {
+    std::optional<StringMember> name;
+    std::optional<StringMember> value;
+    forEachChild(entryMembers_, entry, [&](TSNode member) {
+      if (!isKind(member, "pair")) return;
+      TSNode strings[2];
+      std::uint32_t stringCount = 0;
+      forEachChild(entryMemberChildren_, member, [&](TSNode child) {
+        if (!isKind(child, "string")) return;
+        if (stringCount < 2) strings[stringCount] = child;
+        ++stringCount;
+      });
+      if (stringCount != 2) return;
+      const std::string_view key = textOf(text_, strings[0]);
+      if (key == "\"value\"") {
+        value = stringMember(strings[1]);
+      } else if (key == "\"name\"") {
+        name = stringMember(strings[1]);
+      }
+    });
+    if (!name || !value) return;
+    entries_.push_back(ElementReferenceEntry{std::string(elementType), std::string(name->text),
+                                             std::string(value->text), name->start, name->end,
+                                             value->start, value->end});
+  }
+
+  // Members are met in text order, so the counter only ever moves forward.
+  StringMember stringMember(TSNode node) noexcept {
+    const std::uint32_t start = counter_.positionOf(ts_node_start_byte(node));
+    const std::uint32_t end = counter_.positionOf(ts_node_end_byte(node));
+    return {textOf(text_, node), start, end};
+  }
+
+  std::string_view text_;
+  utils::CodePointCounter counter_;
+  TSNode root_;
+  TreeCursor objects_;
+  TreeCursor members_;
+  TreeCursor memberChildren_;
+  TreeCursor arrayItems_;
+  TreeCursor entryMembers_;
+  TreeCursor entryMemberChildren_;
+  std::vector<ElementReferenceEntry> entries_;
+};
+
+}  // namespace
+
+std::string_view withoutQuotes(std::string_view text) noexcept {
+  if (text.starts_with('"')) text.remove_prefix(1);
+  if (text.ends_with('"')) text.remove_suffix(1);
+  return text;
+}
+
+std::string_view ElementReferenceEntry::elementTypeText() const noexcept {
+  return withoutQuotes(elementType);
+}
+std::string_view ElementReferenceEntry::nameText() const noexcept {
+  return withoutQuotes(name);
+}
+std::string_view ElementReferenceEntry::valueText() const noexcept {
+  return withoutQuotes(value);
+}
+
+std::string ElementReferenceEntry::toEtsFormat() const {
+  std::string form = "app.";
+  form.append(elementTypeText()).append(".").append(nameText());
+  return form;
+}
+
+std::string ElementReferenceEntry::toJsonFormat() const {
+  std::string form = "$";
+  form.append(elementTypeText()).append(":").append(nameText());
+  return form;
+}
+
+std::vector<ElementReferenceEntry> findElementReferences(utils::tree_sitter::LockedParser& parser,
+                                                         std::string_view text) {
+  const utils::tree_sitter::Tree tree = parser.parse(text);
+  if (!tree) return {};
+  return Walk(text, tree.rootNode()).run();
+}
+
+}  // namespace quorvel::references

@@ -1,0 +1,271 @@
+#include "references/element_json_file_reference.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "files/element_json_file.h"
+#include "utils/tree_sitter/json_language.h"
+#include "utils/utf8.h"
+
+namespace quorvel::references {
+namespace {
+
+using utils::tree_sitter::LockedParser;
+
+std::vector<ElementReferenceEntry> find(std::string_view text) {
+  LockedParser parser(tree_sitter_json());
+  return findElementReferences(parser, text);
+}
+
+// Checks that each entry's positions, taken as code-point indices, cut exactly its quoted
+// name and value out of `text`.
+void expectPositionsCutTheTexts(std::string_view text,
+                                const std::vector<ElementReferenceEntry>& entries) {
+  std::vector<std::size_t> byteOfCodePoint;
+  for (std::size_t i = 0; i < text.size();) {
+    byteOfCodePoint.push_back(i);
+    utils::utf8::decode(text, i);
+  }
+  byteOfCodePoint.push_back(text.size());
+  const auto cut = [&](std::uint32_t start, std::uint32_t end) -> std::string_view {
+    if (start > end || end >= byteOfCodePoint.size()) return "<out of range>";
+    return text.substr(byteOfCodePoint[start], byteOfCodePoint[end] - byteOfCodePoint[start]);
+  };
+  for (const ElementReferenceEntry& e : entries) {
+    EXPECT_EQ(cut(e.nameStart, e.nameEnd), e.name);
+    EXPECT_EQ(cut(e.valueStart, e.valueEnd), e.value);
+  }
+}
+
+TEST(ElementReference, WorkedExample) {
+  const std::string text =
+      R"({"string":[{"name":"hi","value":"Grüße"},{"name":"bye","value":"Tschüs"}]})";
+  const std::vector<ElementReferenceEntry> entries = find(text);
+  ASSERT_EQ(entries.size(), 2u);
+
+  const ElementReferenceEntry& hi = entries[0];
+  EXPECT_EQ(hi.elementType, "\"string\"");
+  EXPECT_EQ(hi.elementTypeText(), "string");
+  EXPECT_EQ(hi.name, "\"hi\"");
+  EXPECT_EQ(hi.nameText(), "hi");
+  EXPECT_EQ(hi.value, "\"Grüße\"");
+  EXPECT_EQ(hi.valueText(), "Grüße");
+  EXPECT_EQ(hi.nameStart, 19u);
+  EXPECT_EQ(hi.nameEnd, 23u);
+  EXPECT_EQ(hi.valueStart, 32u);
+  EXPECT_EQ(hi.valueEnd, 39u);
+  EXPECT_EQ(hi.toEtsFormat(), "app.string.hi");
+  EXPECT_EQ(hi.toJsonFormat(), "$string:hi");
+
+  const ElementReferenceEntry& bye = entries[1];
+  EXPECT_EQ(bye.nameText(), "bye");
+  EXPECT_EQ(bye.valueText(), "Tschüs");
+  EXPECT_EQ(bye.nameStart, 49u);
+  EXPECT_EQ(bye.nameEnd, 54u);
+  EXPECT_EQ(bye.valueStart, 63u);
+  EXPECT_EQ(bye.valueEnd, 71u);
+}
+
+TEST(ElementReference, OnlyTheAcceptedShapeYieldsEntries) {
+  struct Entry {
+    std::string type;
+    std::string name;
+    std::string value;
+  };
+  struct Case {
+    std::string label;
+    std::string text;
+    std::vector<Entry> entries;
+  };
+  const Case cases[] = {
+      {"plain", R"({"string":[{"name":"a","value":"x"}]})", {{R"("string")", R"("a")", R"("x")"}}},
+      {"value number", R"({"string":[{"name":"a","value":1}]})", {}},
+      {"value boolean", R"({"string":[{"name":"a","value":true}]})", {}},
+      {"value array", R"({"string":[{"name":"a","value":["x"]}]})", {}},
+      {"value object", R"({"string":[{"name":"a","value":{"v":"x"}}]})", {}},
+      {"value null", R"({"string":[{"name":"a","value":null}]})", {}},
+      {"name number", R"({"string":[{"name":1,"value":"x"}]})", {}},
+      {"name only", R"({"string":[{"name":"a"}]})", {}},
+      {"value only", R"({"string":[{"value":"x"}]})", {}},
+      {"value then name",
+       R"({"string":[{"value":"x","name":"a"}]})",
+       {{R"("string")", R"("a")", R"("x")"}}},
+      {"later name wins",
+       R"({"string":[{"name":"a","value":"x","name":"b"}]})",
+       {{R"("string")", R"("b")", R"("x")"}}},
+      {"later value wins",
+       R"({"string":[{"value":"x","name":"a","value":"y"}]})",
+       {{R"("string")", R"("a")", R"("y")"}}},
+      {"other members ignored",
+       R"({"string":[{"id":"1","name":"a","attr":{},"value":"x"}]})",
+       {{R"("string")", R"("a")", R"("x")"}}},
+      {"escaped key", R"({"string":[{"n\u0061me":"a","value":"x"}]})", {}},
+      {"key with space", R"({"string":[{"name ":"a","value":"x"}]})", {}},
+      {"key other case", R"({"string":[{"Name":"a","value":"x"}]})", {}},
+      {"array in array", R"({"string":[[{"name":"a","value":"x"}]]})", {}},
+      {"object in entry", R"({"string":[{"inner":{"name":"a","value":"x"}}]})", {}},
+      {"member not array", R"({"string":{"name":"a","value":"x"}})", {}},
+      {"top level array", R"([{"string":[{"name":"a","value":"x"}]}])", {}},
+      {"entry at top", R"({"name":"a","value":"x"})", {}},
+      {"array items not objects", R"({"string":["a","x",1,null]})", {}},
+      {"empty strings", R"({"":[{"name":"","value":""}]})", {{R"("")", R"("")", R"("")"}}},
+      {"types in text order",
+       R"({"string":[{"name":"a","value":"x"},{"name":"b","value":"y"}],"color":[{"name":"c","value":"#fff"}]})",
+       {{R"("string")", R"("a")", R"("x")"},
+        {R"("string")", R"("b")", R"("y")"},
+        {R"("color")", R"("c")", R"("#fff")"}}},
+      {"several top-level objects",
+       R"({"string":[{"name":"a","value":"x"}]} {"color":[{"name":"c","value":"y"}]})",
+       {{R"("string")", R"("a")", R"("x")"}, {R"("color")", R"("c")", R"("y")"}}},
+      {"comments",
+       "{ // \"string\": [\n \"string\" /* \"t\" */ : [ /* {\"name\":\"z\",\"value\":\"z\"} */\n"
+       "  {\"name\" /* \"k\" */ : \"a\", // \"value\": \"w\"\n  \"value\": /* x */ \"x\"}]}",
+       {{R"("string")", R"("a")", R"("x")"}}},
+      {"whitespace and CRLF",
+       "{\r\n\t\"string\" :\r\n [ {\r\n\t\"name\" : \"a\" ,\r\n\"value\":\"x\" } ]\r\n}",
+       {{R"("string")", R"("a")", R"("x")"}}},
+      {"escapes kept",
+       R"({"str\"ing":[{"name":"a\"b","value":"\\\n\u00fc"}]})",
+       {{R"("str\"ing")", R"("a\"b")", R"("\\\n\u00fc")"}}},
+      {"error node inside an entry",
+       R"({"string":[{"name":"a","value":"x"},{"name":"b" "value":"y"}]})",
+       {{R"("string")", R"("a")", R"("x")"}}},
+      {"error node between members",
+       R"({"string":[{"name":"a","value":"x"}], @@ "color":[{"name":"c","value":"y"}]})",
+       {{R"("string")", R"("a")", R"("x")"}, {R"("color")", R"("c")", R"("y")"}}},
+      {"trailing comma",
+       R"({"string":[{"name":"a","value":"x"},{"name":"b","value":"y",}]})",
+       {{R"("string")", R"("a")", R"("x")"}, {R"("string")", R"("b")", R"("y")"}}},
+      {"bare word value", R"({"string":[{"name":"a","value":x}]})", {}},
+      {"unclosed document", R"({"string":[{"name":"a","value":"x"})", {}},
+      {"garbage between documents",
+       R"({"string":[{"name":"a","value":"x"}]} garbage {"color":[{"name":"c","value":"y"}]})",
+       {{R"("string")", R"("a")", R"("x")"}, {R"("color")", R"("c")", R"("y")"}}},
+      {"unterminated string", "{\"string\":[{\"name\":\"a\",\"value\":\"x}]}", {}},
+      {"nul byte after the document",
+       std::string(R"({"string":[{"name":"a","value":"x"}]})") + std::string(1, '\0') + "tail",
+       {{R"("string")", R"("a")", R"("x")"}}},
+      {"empty", "", {}},
+      {"whitespace only", " \n\t ", {}},
+      {"empty object", "{}", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<ElementReferenceEntry> entries = find(c.text);
+    ASSERT_EQ(entries.size(), c.entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(entries[i].elementType, c.entries[i].type);
+      EXPECT_EQ(entries[i].name, c.entries[i].name);
+      EXPECT_EQ(entries[i].value, c.entries[i].value);
+    }
+    expectPositionsCutTheTexts(c.text, entries);
+  }
+}
+
+TEST(ElementReference, PositionsCountCodePoints) {
+  // U+1F600 is one code point but two UTF-16 units and four bytes.
+  const std::string text =
+      "{\"s\xF0\x9F\x98\x80\":[{\"value\":\"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\",\"name\":\"\xF0\x9F"
+      "\x98\x80\"}]}";
+  const std::vector<ElementReferenceEntry> entries = find(text);
+  ASSERT_EQ(entries.size(), 1u);
+  const ElementReferenceEntry& e = entries[0];
+  EXPECT_EQ(e.valueStart, 16u);
+  EXPECT_EQ(e.valueEnd, 20u);
+  EXPECT_EQ(e.nameStart, 28u);
+  EXPECT_EQ(e.nameEnd, 31u);
+  EXPECT_EQ(e.toEtsFormat(), "app.s\xF0\x9F\x98\x80.\xF0\x9F\x98\x80");
+  EXPECT_EQ(e.toJsonFormat(), "$s\xF0\x9F\x98\x80:\xF0\x9F\x98\x80");
+  expectPositionsCutTheTexts(text, entries);
+}
+
+TEST(ElementReference, EscapedQuoteStaysInTheUnquotedTexts) {
+  const std::vector<ElementReferenceEntry> entries =
+      find(R"({"string":[{"name":"a\"b","value":"\"x\""}]})");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].nameText(), R"(a\"b)");
+  EXPECT_EQ(entries[0].valueText(), R"(\"x\")");
+  EXPECT_EQ(entries[0].toEtsFormat(), R"(app.string.a\"b)");
+  EXPECT_EQ(entries[0].toJsonFormat(), R"($string:a\"b)");
+}
+
+TEST(ElementReference, WithoutQuotesRemovesAtMostOneAtEachEnd) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"("a")", "a"}, {R"(""a"")", R"("a")"}, {R"("a)", "a"}, {R"(a")", "a"},
+      {"a", "a"},      {R"(")", ""},           {R"("")", ""},  {"", ""},
+  };
+  for (const auto& [text, unquoted] : cases) EXPECT_EQ(withoutQuotes(text), unquoted) << text;
+}
+
+TEST(ElementReference, OneParserServesSuccessiveTexts) {
+  LockedParser parser(tree_sitter_json());
+  EXPECT_TRUE(findElementReferences(parser, R"({"string":[{"name":"a","value":"x"})").empty());
+  const std::vector<ElementReferenceEntry> entries =
+      findElementReferences(parser, R"({"color":[{"name":"c","value":"y"}]})");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].toJsonFormat(), "$color:c");
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(ElementReference, RealElementFiles) {
+  const std::filesystem::path resources =
+      std::filesystem::path(QUORVEL_TESTDATA_DIR) /
+      "workspaces/codelabs/Security/FileEncryptionTool/entry/src/main/resources";
+  struct Known {
+    std::string file;
+    std::size_t index;
+    std::string ets;
+    std::string value;
+  };
+  const Known known[] = {
+      {"zh_CN/element/string.json", 0, "app.string.module_desc", "文件加密工具"},
+      {"zh_CN/element/string.json", 3, "app.string.please_choose", "请选择"},
+      {"base/element/color.json", 0, "app.color.start_window_background", "#FFFFFF"},
+  };
+  for (const Known& k : known) {
+    SCOPED_TRACE(k.file);
+    const std::optional<files::ElementJsonFile> file =
+        files::ElementJsonFile::fromPath((resources / k.file).string());
+    ASSERT_TRUE(file.has_value());
+    const std::vector<ElementReferenceEntry> entries =
+        findElementReferences(*file->parser, file->content);
+    ASSERT_GT(entries.size(), k.index);
+    EXPECT_EQ(entries[k.index].toEtsFormat(), k.ets);
+    EXPECT_EQ(entries[k.index].valueText(), k.value);
+    expectPositionsCutTheTexts(file->content, entries);
+  }
+}
+
+TEST(ElementReference, PositionsCutTheTextsInEveryShippedElementFile) {
+  LockedParser parser(tree_sitter_json());
+  std::size_t files = 0;
+  std::size_t entries = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(
+           std::filesystem::path(QUORVEL_TESTDATA_DIR) / "workspaces")) {
+    const std::filesystem::path& path = item.path();
+    if (!item.is_regular_file() || path.extension() != ".json" ||
+        path.parent_path().filename() != "element") {
+      continue;
+    }
+    SCOPED_TRACE(path.string());
+    const std::string text = readFile(path);
+    const std::vector<ElementReferenceEntry> found = findElementReferences(parser, text);
+    expectPositionsCutTheTexts(text, found);
+    ++files;
+    entries += found.size();
+  }
+  EXPECT_GT(files, 0u);
+  EXPECT_GT(entries, 0u);
+}
+
+}  // namespace
+}  // namespace quorvel::references

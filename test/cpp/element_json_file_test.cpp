@@ -1,0 +1,143 @@
+#include "files/element_json_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace quorvel::files {
+namespace {
+
+using quorvel::testing::TempDir;
+
+std::vector<std::string> sorted(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(ElementJsonFileListing, KeepsOnlyRegularFilesWithTheJsonExtension) {
+  const TempDir tmp;
+  tmp.write("string.json", R"({"string":[]})");
+  tmp.write("color.json", R"({"color":[]})");
+  tmp.write("notes.txt", "");
+  tmp.mkdir("old.json");
+  std::filesystem::create_symlink(tmp / "string.json", tmp / "link.json");
+  tmp.write("STRING.JSON", "");
+  tmp.write("data.json5", "");
+  tmp.write(".json", "");
+  tmp.write("json", "");
+  tmp.write("a.b.json", "");
+  tmp.write("..json", "");
+  ASSERT_EQ(::mkfifo((tmp / "pipe.json").c_str(), 0600), 0);
+
+  const std::vector<std::string> expected = {tmp / "..json", tmp / "a.b.json", tmp / "color.json",
+                                             tmp / "string.json"};
+  EXPECT_EQ(sorted(listElementJsonFiles(tmp.path())), expected);
+  EXPECT_EQ(sorted(listElementJsonFiles(tmp.path() + "/")), expected);
+}
+
+TEST(ElementJsonFileListing, FollowsTheSystemsOrder) {
+  const TempDir tmp;
+  for (const char* name : {"b.json", "a.json", "c.json", "d.json"}) tmp.write(name, "");
+  std::vector<std::string> systemOrder;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
+    systemOrder.push_back(entry.path().string());
+  }
+  EXPECT_EQ(listElementJsonFiles(tmp.path()), systemOrder);
+}
+
+TEST(ElementJsonFileListing, UnlistableDirectoryGivesNothing) {
+  const TempDir tmp;
+  tmp.write("file.json", "");
+  EXPECT_TRUE(listElementJsonFiles(tmp / "missing").empty());
+  EXPECT_TRUE(listElementJsonFiles(tmp / "file.json").empty());
+}
+
+TEST(ElementJsonFileListing, NonUtf8NameBecomesAPathThatFromPathDrops) {
+  const TempDir tmp;
+  tmp.write("bad\xFF.json", "{}");
+  const std::vector<std::string> paths = listElementJsonFiles(tmp.path());
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0], tmp / "bad\xEF\xBF\xBD.json");
+  EXPECT_FALSE(ElementJsonFile::fromPath(paths[0]).has_value());
+}
+
+TEST(ElementJsonFile, FromPathAcceptsOnlyRegularJsonFiles) {
+  const TempDir tmp;
+  const std::string text = R"({"string":[{"name":"a","value":"x"}]})";
+  tmp.write("string.json", text);
+  tmp.write(".json", text);
+  tmp.write("STRING.JSON", text);
+  tmp.write("data.json5", text);
+  tmp.write("jsonx", text);
+  tmp.mkdir("x.json");
+  std::filesystem::create_symlink(tmp / "string.json", tmp / "link.json");
+  std::filesystem::create_symlink(tmp / "gone.json", tmp / "dangling.json");
+  ASSERT_EQ(::mkfifo((tmp / "pipe.json").c_str(), 0600), 0);
+
+  struct Case {
+    std::string path;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {tmp / "string.json", true},
+      {tmp / ".json", true},
+      {tmp / "link.json", true},
+      {tmp / "./string.json", true},
+      {tmp / "STRING.JSON", false},
+      {tmp / "data.json5", false},
+      {tmp / "jsonx", false},
+      {tmp / "x.json", false},
+      {tmp / "dangling.json", false},
+      {tmp / "pipe.json", false},
+      {tmp / "missing.json", false},
+      {".json", false},
+      {"json", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(c.path);
+    ASSERT_EQ(file.has_value(), c.accepted) << c.path;
+    if (!file) continue;
+    EXPECT_EQ(file->content, text) << c.path;
+    EXPECT_NE(file->parser, nullptr);
+  }
+}
+
+TEST(ElementJsonFile, UnreadableOrNonUtf8ContentIsEmpty) {
+  const TempDir tmp;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"latin1.json",
+       "{\"s\":\"Gr\xFC\xDF"
+       "e\"}",
+       ""},
+      {"truncated.json", "{\"s\":\"\xE6\x96\"}", ""},
+      {"empty.json", "", ""},
+      {"bom.json", "\xEF\xBB\xBF{}", "\xEF\xBB\xBF{}"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ElementJsonFile> file =
+        ElementJsonFile::fromPath(tmp.write(c.name, c.bytes));
+    ASSERT_TRUE(file.has_value()) << c.name;
+    EXPECT_EQ(file->content, c.content) << c.name;
+  }
+  if (::geteuid() != 0) {
+    const std::string locked = tmp.write("locked.json", "{}");
+    ::chmod(locked.c_str(), 0);
+    const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(locked);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->content, "");
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::files

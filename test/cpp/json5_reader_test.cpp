@@ -1,0 +1,475 @@
+#include "utils/json/json5_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quorvel::utils::json {
+namespace {
+
+JsonValue str(std::string s) {
+  return JsonValue::string(std::move(s));
+}
+JsonValue integer(std::int64_t n) {
+  return JsonValue::signedInteger(n);
+}
+JsonValue real(double d) {
+  return JsonValue::number(d);
+}
+JsonValue arr(JsonArray elements) {
+  return JsonValue::array(std::move(elements));
+}
+JsonValue obj(std::vector<JsonMember> members) {
+  return JsonValue::object(std::move(members));
+}
+
+std::string describe(const Expected<JsonValue, Json5Error>& result) {
+  if (result) return "a value";
+  const Json5Error& e = result.error();
+  return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
+}
+
+// A case either reads as `value` or fails with `error`.
+struct Case {
+  std::string text;
+  std::optional<JsonValue> value;
+  std::string error = {};
+};
+
+void expectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const auto result = parseJson5(c.text);
+    if (c.value) {
+      ASSERT_TRUE(result) << describe(result);
+      EXPECT_EQ(result.value(), *c.value);
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, c.error);
+    }
+  }
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(Json5Reader, ConformanceSuiteByExtension) {
+  const std::filesystem::path root = std::filesystem::path(QUORVEL_TESTDATA_DIR) / "json5-tests";
+  // Valid JSON5, but our number rules refuse a sign before 0x and a plus before Infinity.
+  const std::set<std::string> refusedByNumberRules = {
+      "negative-hexadecimal.json5", "negative-zero-hexadecimal.json5", "positive-hexadecimal.json5",
+      "positive-zero-hexadecimal.json5", "positive-infinity.json5"};
+  int parsed = 0;
+  int failed = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string extension = entry.path().extension().string();
+    const std::string name = entry.path().filename().string();
+    if (extension != ".json" && extension != ".json5" && extension != ".js" &&
+        extension != ".txt") {
+      continue;
+    }
+    SCOPED_TRACE(entry.path().string());
+    const auto result = parseJson5(readFile(entry.path()));
+    const bool mustParse =
+        (extension == ".json" || extension == ".json5") && !refusedByNumberRules.count(name);
+    EXPECT_EQ(result.hasValue(), mustParse) << describe(result);
+    ++(mustParse ? parsed : failed);
+  }
+  // Guards against a wrong folder, where the loop would pass vacuously.
+  EXPECT_GT(parsed, 50);
+  EXPECT_GT(failed, 20);
+}
+
+TEST(Json5Reader, NumberRepresentations) {
+  expectCases({
+      {"0", integer(0)},
+      {"-0", integer(0)},
+      {"+42", integer(42)},
+      {"-42", integer(-42)},
+      {"9223372036854775807", integer(INT64_MAX)},
+      {"-9223372036854775808", integer(INT64_MIN)},
+      {"0xC8", integer(200)},
+      {"0Xc8", integer(200)},
+      {"0xc8e4", integer(0xc8e4)},
+      {"0xFFFFFFFF", integer(0xFFFFFFFF)},
+      {"0x00000000000000000001", integer(1)},
+      {"1.5", real(1.5)},
+      {".5", real(0.5)},
+      {"5.", real(5.0)},
+      {"+.5", real(0.5)},
+      {"-5.", real(-5.0)},
+      {"1e3", real(1000.0)},
+      {"1E+3", real(1000.0)},
+      {"1e-3", real(0.001)},
+      {"0e0", real(0.0)},
+      {"5.e1", real(50.0)},
+      {"1e-400", real(0.0)},
+      {"0.0000001e-330", real(0.0)},
+      {"1e308", real(1e308)},
+      {"0.1", real(0.1)},
+      {"2.2250738585072011e-308", real(2.2250738585072011e-308)},
+      {"9007199254740993.0", real(9007199254740992.0)},
+      {"NaN", JsonValue::null()},
+      {"-NaN", JsonValue::null()},
+      {"Infinity", JsonValue::null()},
+      {"-Infinity", JsonValue::null()},
+      {"[NaN, -Infinity]", arr({JsonValue::null(), JsonValue::null()})},
+      {"9223372036854775808", std::nullopt, "integer out of range"},
+      {"-9223372036854775809", std::nullopt, "integer out of range"},
+      {"99999999999999999999999999", std::nullopt, "integer out of range"},
+      {"0x100000000", std::nullopt, "integer out of range"},
+      {"0x10000000000000000000000", std::nullopt, "integer out of range"},
+      {"-0x1", std::nullopt, "signed hexadecimal number"},
+      {"+0x1", std::nullopt, "signed hexadecimal number"},
+      {"1e400", std::nullopt, "non-finite number"},
+      {"-1e400", std::nullopt, "non-finite number"},
+      {"1234.5e99999999999999999999", std::nullopt, "non-finite number"},
+      {"+Infinity", std::nullopt, "non-finite number"},
+      {"+NaN", std::nullopt, "non-finite number"},
+      {"0x", std::nullopt, "invalid number"},
+      {"01", std::nullopt, "invalid number"},
+      {"-01", std::nullopt, "invalid number"},
+      {".", std::nullopt, "invalid number"},
+      {"-", std::nullopt, "invalid number"},
+      {"1e", std::nullopt, "invalid number"},
+      {"1e+", std::nullopt, "invalid number"},
+      {".e1", std::nullopt, "invalid number"},
+      {"Inf", std::nullopt, "invalid number"},
+  });
+}
+
+TEST(Json5Reader, OneBadNumberFailsTheWholeText) {
+  for (const char* bad : {"9223372036854775808", "0x100000000", "-0x1", "1e400"}) {
+    const std::string text = std::string("{ targets: [{ name: 'default', n: ") + bad + " }] }";
+    EXPECT_FALSE(parseJson5(text)) << text;
+  }
+}
+
+TEST(Json5Reader, NegativeZeroStaysOnlyInDoubles) {
+  const auto integral = parseJson5("-0");
+  ASSERT_TRUE(integral);
+  EXPECT_EQ(integral->kind(), JsonValue::Kind::Signed);
+  for (const char* text : {"-0.0", "-.0", "-0.", "-0e0", "-1e-400"}) {
+    const auto result = parseJson5(text);
+    ASSERT_TRUE(result) << text;
+    ASSERT_EQ(result->kind(), JsonValue::Kind::Double) << text;
+    EXPECT_TRUE(std::signbit(result->asDouble())) << text;
+  }
+}
+
+TEST(Json5Reader, LastDuplicateKeyWins) {
+  expectCases({
+      {"{a: 1, a: 2}", obj({{"a", integer(2)}})},
+      {"{targets: [1], name: 'x', targets: {b: true}}",
+       obj({{"name", str("x")}, {"targets", obj({{"b", JsonValue::boolean(true)}})}})},
+      {"{'a': 1, \"a\": 2, a: 3, \\u0061: 4}", obj({{"a", integer(4)}})},
+      {"{b: 1, a: {c: 1, c: null}}",
+       obj({{"a", obj({{"c", JsonValue::null()}})}, {"b", integer(1)}})},
+  });
+  const auto result = parseJson5("{z: 1, y: 2, z: 3}");
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->asObject().size(), 2u);
+  EXPECT_EQ(result->asObject()[0].first, "y");
+}
+
+TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string nbsp = "\xC2\xA0";
+  const std::string lineSeparator = "\xE2\x80\xA8";
+  const std::string ideographicSpace = "\xE3\x80\x80";  // Zs
+  expectCases({
+      {"  // lead\n/* block */ 1 // trail", integer(1)},
+      {"/**/1/**/", integer(1)},
+      {"/* a ** b */[1,/*x*/2,]//", arr({integer(1), integer(2)})},
+      {"// comment ends at CR\r1", integer(1)},
+      {"// comment ends at U+2028" + lineSeparator + "1", integer(1)},
+      {bom + "{}", obj({})},
+      {"\t\v\f " + nbsp + ideographicSpace + lineSeparator + "\xE2\x80\xA9" + "true\r\n",
+       JsonValue::boolean(true)},
+      {"[1,]", arr({integer(1)})},
+      {"{a:1,}", obj({{"a", integer(1)}})},
+      {"", std::nullopt, "unexpected end of text"},
+      {"  /* only a comment */ ", std::nullopt, "unexpected end of text"},
+      {"1 2", std::nullopt, "unexpected character '2'"},
+      {"{} []", std::nullopt, "unexpected character '['"},
+      {"null null", std::nullopt, "unexpected character 'n'"},
+      {"/* open", std::nullopt, "unterminated comment"},
+      {"1 /", std::nullopt, "unexpected character '/'"},
+      {"[,]", std::nullopt, "unexpected character ','"},
+      {"[1,,]", std::nullopt, "unexpected character ','"},
+      {"{,}", std::nullopt, "unexpected character ','"},
+      {"[1 2]", std::nullopt, "unexpected character '2'"},
+      {"[1}", std::nullopt, "unexpected character '}'"},
+      {"{a 1}", std::nullopt, "expected ':'"},
+      {"[", std::nullopt, "unexpected end of text"},
+      {"{a:1", std::nullopt, "unexpected end of text"},
+      {"\x01", std::nullopt, "unexpected character U+0001"},
+      {"\xE2\x80\x8B"
+       "1",
+       std::nullopt, "unexpected character '\xE2\x80\x8B'"},  // ZWSP: Cf
+      {"tru", std::nullopt, "unexpected character 't'"},
+      {"undefined", std::nullopt, "unexpected character 'u'"},
+  });
+}
+
+TEST(Json5Reader, ErrorsCarryLineAndCodePointColumn) {
+  struct Position {
+    std::string text;
+    std::uint32_t line;
+    std::uint32_t column;
+  };
+  const Position cases[] = {
+      {"", 1, 1},
+      {"[1,\n  x]", 2, 3},
+      {"[\r\n\r\n 01]", 3, 2},
+      {"[\r\r 01]", 3, 2},
+      {"['\xC3\xBC\xC3\xBC', x]", 1, 8},  // two-byte characters count once
+      {"['\xF0\x9F\x98\x80', x]", 1, 7},
+      {"[\xE2\x80\xA8x]", 2, 1},
+      {"[\xE2\x80\xA9 x]", 2, 2},
+      {"{\n  'a': \"open\n}", 2, 8},  // an unterminated string points at its quote
+      {"\n\n/* never closed", 3, 1},
+      {"[1, '\\1']", 1, 6},
+      {"[0x1, -0x1]", 1, 7},
+      {"['a', '\xFF']", 1, 8},
+  };
+  for (const Position& c : cases) {
+    const auto result = parseJson5(c.text);
+    ASSERT_FALSE(result) << testing::PrintToString(c.text);
+    EXPECT_EQ(result.error().line, c.line) << testing::PrintToString(c.text);
+    EXPECT_EQ(result.error().column, c.column) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(Json5Reader, StringEscapes) {
+  expectCases({
+      {R"('plain')", str("plain")},
+      {R"("it's")", str("it's")},
+      {R"('say "hi"')", str("say \"hi\"")},
+      {R"('\'\"\\\/')", str("'\"\\/")},
+      {R"("\b\f\n\r\t\v")", str("\b\f\n\r\t\v")},
+      {R"('\0')", str(std::string(1, '\0'))},
+      {R"('\0a')", str(std::string("\0a", 2))},
+      {R"('\x41\x7e\xFF')", str("A~\xC3\xBF")},
+      {R"('\u0041\u00e9\u4E2D')", str("A\xC3\xA9\xE4\xB8\xAD")},
+      {R"('\uD83C\uDFBC')", str("\xF0\x9F\x8E\xBC")},
+      {R"('\a\c\q\ ')", str("acq ")},
+      {"'tab\tinside'", str("tab\tinside")},
+      {"'a\\\nb'", str("ab")},
+      {"'a\\\r\nb'", str("ab")},
+      {"'a\\\rb'", str("ab")},
+      {"'a\\\xE2\x80\xA8"
+       "b'",
+       str("ab")},
+      {"'a\\\xE2\x80\xA9"
+       "b'",
+       str("ab")},
+      {"'a\xE2\x80\xA8"
+       "b'",
+       str("a\xE2\x80\xA8"
+           "b")},  // allowed unescaped
+      {"'\\\xC3\xA9'", str("\xC3\xA9")},
+      {"'\xE4\xB8\xAD\xE6\x96\x87 \\n'", str("\xE4\xB8\xAD\xE6\x96\x87 \n")},
+      {R"('\1')", std::nullopt, "invalid escape"},
+      {R"('\9')", std::nullopt, "invalid escape"},
+      {R"('\01')", std::nullopt, "invalid escape"},
+      {R"('\x4')", std::nullopt, "invalid escape"},
+      {R"('\xZZ')", std::nullopt, "invalid escape"},
+      {R"('\u12')", std::nullopt, "invalid escape"},
+      {R"('\u{41}')", std::nullopt, "invalid escape"},
+      {"'a\nb'", std::nullopt, "unterminated string"},
+      {"'a\rb'", std::nullopt, "unterminated string"},
+      {"'abc", std::nullopt, "unterminated string"},
+      {"'abc\\", std::nullopt, "unterminated string"},
+      {"\"mixed'", std::nullopt, "unterminated string"},
+  });
+}
+
+TEST(Json5Reader, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  expectCases({
+      {R"('\uD800')", str(fffd)},
+      {R"('\uDC00')", str(fffd)},
+      {R"('\uDFBC\uD83C')", str(fffd + fffd)},
+      {R"('\uD83Cx')", str(fffd + "x")},
+      {R"('\uD83C\u0041')", str(fffd + "A")},
+      {R"('\uD83C\uD83C\uDFBC')", str(fffd + "\xF0\x9F\x8E\xBC")},
+      {R"('\uD83C\n')", str(fffd + "\n")},
+  });
+}
+
+TEST(Json5Reader, InvalidUtf8FailsWhereverItStands) {
+  for (const std::string& text :
+       std::vector<std::string>{"'\xFF'", "'ok \xC3'", "// \xED\xA0\x80\n1", "/* \xC0\xAF */ 1",
+                                "1 \xE2\x80", "{k\xFF: 1}", "'\\\xFF'", "\xF4\x90\x80\x80"}) {
+    const auto result = parseJson5(text);
+    ASSERT_FALSE(result) << testing::PrintToString(text);
+    EXPECT_EQ(result.error().message, "invalid UTF-8") << testing::PrintToString(text);
+  }
+  // A real U+FFFD is well-formed text.
+  expectCases({{"'\xEF\xBF\xBD'", str("\xEF\xBF\xBD")}});
+}
+
+TEST(Json5Reader, IdentifierKeys) {
+  expectCases({
+      {"{a: 1}", obj({{"a", integer(1)}})},
+      {"{$_a1: 1}", obj({{"$_a1", integer(1)}})},
+      {"{_: 1, $: 2}", obj({{"$", integer(2)}, {"_", integer(1)}})},
+      {"{\\u0061: 1}", obj({{"a", integer(1)}})},
+      {"{a\\u0062c: 1}", obj({{"abc", integer(1)}})},
+      {"{sig\\u03A3ma: 1}", obj({{"sig\xCE\xA3ma", integer(1)}})},
+      {"{x\\u0031: 1}", obj({{"x1", integer(1)}})},
+      {"{\xC3\xBCml\xC3\xA5\xC3\xBBt: 1}", obj({{"\xC3\xBCml\xC3\xA5\xC3\xBBt", integer(1)}})},
+      {"{\xE4\xB8\xAD: 1}", obj({{"\xE4\xB8\xAD", integer(1)}})},
+      {"{a\xE2\x80\x8C"
+       "b: 1}",
+       obj({{"a\xE2\x80\x8C"
+             "b",
+             integer(1)}})},                                 // ZWNJ
+      {"{a\xCC\x81: 1}", obj({{"a\xCC\x81", integer(1)}})},  // combining mark continues
+      {"{\xF0\x90\x80\x80: 1}", obj({{"\xF0\x90\x80\x80", integer(1)}})},  // astral letter
+      {"{1a: 1}", std::nullopt, "unexpected character '1'"},
+      {"{-a: 1}", std::nullopt, "unexpected character '-'"},
+      {"{a-b: 1}", std::nullopt, "expected ':'"},
+      {"{\xCC\x81: 1}", std::nullopt, "unexpected character '\xCC\x81'"},
+      {"{\\u0031a: 1}", std::nullopt, "invalid identifier"},
+      {"{a\\u002D: 1}", std::nullopt, "invalid identifier"},
+      {"{\\x61: 1}", std::nullopt, "invalid identifier"},
+      {"{\\u006: 1}", std::nullopt, "invalid identifier"},
+      {"{\\uD800\\uDC00: 1}", std::nullopt, "invalid identifier"},
+      {"{a: b}", std::nullopt, "unexpected character 'b'"},
+  });
+}
+
+TEST(Json5Reader, ReservedWordsAreKeys) {
+  expectCases({
+      {"{null: 1, true: 2, false: 3, if: 4, class: 5, Infinity: 6, NaN: 7, new: 8}",
+       obj({{"Infinity", integer(6)},
+            {"NaN", integer(7)},
+            {"class", integer(5)},
+            {"false", integer(3)},
+            {"if", integer(4)},
+            {"new", integer(8)},
+            {"null", integer(1)},
+            {"true", integer(2)}})},
+  });
+}
+
+TEST(Json5Reader, NestingIsBoundedWithoutRecursion) {
+  const std::size_t deep = 1'000'000;
+  std::string arrays(deep, '[');
+  arrays.append(deep, ']');
+  std::string objects;
+  objects.reserve(deep * 6);
+  for (std::size_t i = 0; i < deep; ++i) objects += "{\"a\":";
+  objects += "1";
+  objects.append(deep, '}');
+  for (const std::string* text : {&arrays, &objects}) {
+    const auto result = parseJson5(*text);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "nesting too deep");
+  }
+
+  const auto nested = [](std::uint32_t depth) {
+    std::string text(depth, '[');
+    text.append(depth, ']');
+    return text;
+  };
+  EXPECT_TRUE(parseJson5(nested(kMaxJson5Depth)));
+  const auto tooDeep = parseJson5(nested(kMaxJson5Depth + 1));
+  ASSERT_FALSE(tooDeep);
+  EXPECT_EQ(tooDeep.error().column, kMaxJson5Depth + 1);
+}
+
+TEST(Json5Reader, ArbitraryInputNeverCrashes) {
+  std::mt19937 random(20240601);
+  const std::string alphabet[] = {"{",
+                                  "}",
+                                  "[",
+                                  "]",
+                                  ":",
+                                  ",",
+                                  "'",
+                                  "\"",
+                                  "\\",
+                                  "/",
+                                  "*",
+                                  "\n",
+                                  "\r",
+                                  " ",
+                                  "a",
+                                  "0",
+                                  "x",
+                                  "1",
+                                  "e",
+                                  ".",
+                                  "-",
+                                  "+",
+                                  "u",
+                                  "D8",
+                                  "true",
+                                  "null",
+                                  "NaN",
+                                  "Infinity",
+                                  "\xE2\x80\xA8",
+                                  "\xC3",
+                                  "\xFF",
+                                  "\xEF\xBB\xBF",
+                                  "\\u",
+                                  "//",
+                                  "/*",
+                                  "*/"};
+  const std::string seed = "{a: [1, 'two', {\"three\": 0x3, four: .4e1}], /* c */ b: -Infinity,}";
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      const std::size_t length = random() % 64;
+      for (std::size_t k = 0; k < length; ++k) {
+        text += round % 4 == 0 ? std::string(1, static_cast<char>(random()))
+                               : alphabet[random() % std::size(alphabet)];
+      }
+    } else {
+      text = seed;
+      for (int edits = 1 + static_cast<int>(random() % 4); edits > 0; --edits) {
+        text[random() % text.size()] = static_cast<char>(random());
+      }
+    }
+    const auto result = parseJson5(text);
+    if (!result) {
+      EXPECT_GE(result.error().line, 1u);
+      EXPECT_GE(result.error().column, 1u);
+      EXPECT_FALSE(result.error().message.empty());
+    }
+  }
+}
+
+TEST(Json5Reader, ReadsAHundredMegabytes) {
+  const std::string padding(180, 'p');
+  std::string text = "[\n";
+  std::size_t count = 0;
+  while (text.size() < 100'000'000) {
+    text += "  {name: 'entry', id: " + std::to_string(count) + ", path: \"" + padding + "\"},\n";
+    ++count;
+  }
+  text += "]\n";
+  const auto result = parseJson5(text);
+  ASSERT_TRUE(result) << describe(result);
+  ASSERT_EQ(result->asArray().size(), count);
+  EXPECT_EQ(*result->asArray().back().find("id"), integer(static_cast<std::int64_t>(count - 1)));
+}
+
+}  // namespace
+}  // namespace quorvel::utils::json

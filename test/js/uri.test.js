@@ -1,0 +1,144 @@
+'use strict';
+// Uri as a host sees it: parsing, file paths, the getters, and the path operations.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+
+const { Uri, ProjectDetector } = require('../..');
+
+function parts(uri) {
+  return {
+    scheme: uri.scheme(),
+    username: uri.username(),
+    password: uri.password(),
+    host: uri.host(),
+    port: uri.port(),
+    path: uri.path(),
+    query: uri.query(),
+    fragment: uri.fragment(),
+    fsPath: uri.fsPath(),
+    href: uri.toString(),
+  };
+}
+
+test('Uri.parse reads URLs and falls back to file:///', async (t) => {
+  const cases = [
+    ['file:///home/a%20b/c.txt', { scheme: 'file', host: '', port: 0, path: '/home/a%20b/c.txt', fsPath: '/home/a b/c.txt', href: 'file:///home/a%20b/c.txt' }],
+    ['/home/a', { href: 'file:///', fsPath: '/' }],
+    ['', { href: 'file:///', fsPath: '/' }],
+    ['relative/ref', { href: 'file:///', fsPath: '/' }],
+    ['http://localhost:80/x', { scheme: 'http', host: 'localhost', port: 0, fsPath: '/x', href: 'http://localhost/x' }],
+    ['http://localhost:8080/x', { port: 8080, fsPath: '/x' }],
+    ['https://example.com/a/b', { host: 'example.com', fsPath: '' }],
+    ['untitled:Untitled-1', { scheme: 'untitled', path: 'Untitled-1', host: '', fsPath: '' }],
+    ['http://[::1]:3000/', { host: '[::1]', port: 3000, fsPath: '' }],
+    ['file:///C:', { fsPath: '/C:/' }],
+    ['file://server/share', { host: 'server', fsPath: '' }],
+    ['file://localhost/etc/hosts', { host: 'localhost', fsPath: '/etc/hosts' }],
+    ['https://u:p@example.com/p?q=1&r#frag', { username: 'u', password: 'p', query: 'q=1&r', fragment: 'frag' }],
+    ['https://example.com/p?#', { query: '', fragment: '' }],
+    ['HTTP://EXAMPLE.com:443/', { scheme: 'http', host: 'example.com', port: 443 }],
+    ['https://xn--nxasmq6b.example/', { host: 'xn--nxasmq6b.example' }],
+    ['https://Bücher.example/', { host: 'xn--bcher-kva.example' }],
+    ['http://0x7f.1/', { host: '127.0.0.1' }],
+  ];
+  for (const [input, expected] of cases) {
+    await t.test(input || '(empty)', () => {
+      const actual = parts(Uri.parse(input));
+      for (const [key, value] of Object.entries(expected)) assert.equal(actual[key], value, key);
+    });
+  }
+});
+
+test('fsPath replaces invalid UTF-8 only in its text form', () => {
+  assert.equal(Uri.parse('file:///a%FFb').fsPath(), '/a\uFFFDb');
+  assert.equal(Uri.parse('file:///a%FFb').path(), '/a%FFb');
+  assert.equal(Uri.parse('file:///%E2%82%AC').fsPath(), '/€');
+});
+
+test('Uri.file reads paths and URLs', async (t) => {
+  const cases = [
+    ['/home/a', 'file:///home/a', '/home/a'],
+    ['relative/dir', 'file:///', '/'],
+    ['.', 'file:///', '/'],
+    ['', 'file:///', '/'],
+    ['/a//b/./c/', 'file:///a/b/c', '/a/b/c'],
+    ['/a/../b', 'file:///a/../b', '/a/../b'],
+    ['/', 'file:///', '/'],
+    ['/a b#c?d', 'file:///a%20b%23c%3Fd', '/a b#c?d'],
+    ['/x/|^[]:@%', 'file:///x/|^[]:@%25', '/x/|^[]:@%'],
+    ['/ü', 'file:///%C3%BC', '/ü'],
+    ['file:///x/y', 'file:///x/y', '/x/y'],
+  ];
+  for (const [input, href, fsPath] of cases) {
+    await t.test(input || '(empty)', () => {
+      const uri = Uri.file(input);
+      assert.equal(uri.toString(), href);
+      assert.equal(uri.fsPath(), fsPath);
+    });
+  }
+  const special = Uri.file('/a b#c?d');
+  assert.equal(special.path(), '/a%20b%23c%3Fd');
+  assert.equal(special.query(), '');
+  assert.equal(special.fragment(), '');
+});
+
+test('a Uri converts to its serialization in string contexts', () => {
+  const uri = Uri.file('/w/x');
+  assert.equal(`${uri}`, 'file:///w/x');
+  assert.equal('' + uri, 'file:///w/x');
+});
+
+test('basename works on the URL path', () => {
+  const cases = [
+    ['file:///a/b%20c.txt', 'b%20c.txt'],
+    ['file:///a/b/', ''],
+    ['file:///', ''],
+    ['untitled:Untitled-1', ''],
+    ['https://example.com/x/y?q', 'y'],
+  ];
+  for (const [input, expected] of cases) assert.equal(Uri.basename(Uri.parse(input)), expected, input);
+});
+
+test('dirname works on the file-system path', () => {
+  const cases = [
+    ['file:///a/b/c', 'file:///a/b'],
+    ['file:///a/b/', 'file:///a'],
+    ['file:///a', 'file:///'],
+    ['file:///', 'file:///'],
+    ['https://example.com/a/b', 'file:///'],
+    ['file:///a%20b/c', 'file:///a%20b'],
+    ['http://localhost/a/b?q#f', 'file:///a'],
+  ];
+  for (const [input, expected] of cases) {
+    const result = Uri.dirname(Uri.parse(input));
+    assert.ok(result instanceof Uri);
+    assert.equal(result.toString(), expected, input);
+  }
+});
+
+test('isEqual compares file-system paths by components, else serializations', () => {
+  const cases = [
+    [Uri.parse('file:///a/b'), Uri.parse('file:///a/b/'), true],
+    [Uri.parse('file:///a//b'), Uri.parse('file:///a/b'), true],
+    [Uri.parse('file:///a'), Uri.parse('file:///A'), false],
+    [Uri.file('/a b'), Uri.parse('file:///a%20b'), true],
+    [Uri.parse('https://one.example/x'), Uri.parse('https://two.example/y'), true],
+    [Uri.parse('untitled:a'), Uri.parse('untitled:b'), true],
+    [Uri.parse('file:///a'), Uri.parse('https://example.com/a'), false],
+  ];
+  for (const [a, b, expected] of cases) assert.equal(a.isEqual(b), expected, `${a} ${b}`);
+});
+
+test('ProjectDetector holds the workspace folder as Uri.parse reads it', () => {
+  const detector = ProjectDetector.create('file:///home/user/ws');
+  const folder = detector.getWorkspaceFolder();
+  assert.equal(folder.toString(), 'file:///home/user/ws');
+  assert.equal(folder.fsPath(), '/home/user/ws');
+  const again = detector.getWorkspaceFolder();
+  assert.notEqual(folder, again);
+  assert.ok(folder.isEqual(again));
+
+  assert.equal(ProjectDetector.create('/home/user/ws').getWorkspaceFolder().fsPath(), '/');
+  assert.equal(ProjectDetector.create('file:///does/not/exist').getWorkspaceFolder().fsPath(), '/does/not/exist');
+  assert.equal(ProjectDetector.create('https://example.com/ws').getWorkspaceFolder().fsPath(), '');
+});
