@@ -60,8 +60,17 @@ function listingOrder(dir) {
 }
 
 // The quoted text between two code-point positions of `text`.
+// The code points of the last text cut from, kept because callers cut many entries out of
+// one file in a row.
+let lastText = null;
+let lastCodePoints = [];
+
 function cut(text, start, end) {
-  return [...text].slice(start, end).join('');
+  if (text !== lastText) {
+    lastText = text;
+    lastCodePoints = [...text];
+  }
+  return lastCodePoints.slice(start, end).join('');
 }
 
 module.exports = { SHARED, tempDir, productIn, resourceAt, listingOrder, cut };
