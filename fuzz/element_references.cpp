@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the element-reference walk, as the text of an element JSON file.
 // The walk must not fail on any text. For UTF-8 text (what a file record holds) the positions
-// of every entry cut exactly its quoted name and value out of the text's code points, names
-// and values are quoted strings, and entries come in text order.
+// of every entry cut exactly its name and value out of the text's code points, names and
+// values are the texts of string nodes, and entries come in text order.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,8 +35,10 @@ std::string_view cut(std::string_view text, const std::vector<std::size_t>& offs
   return text.substr(offsets[start], offsets[end] - offsets[start]);
 }
 
-bool isQuoted(std::string_view text) {
-  return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+// A string node begins with its opening quote. Its closing quote may be one the parser only
+// assumed (a string cut off by the end of the text), and a string it assumed entirely is empty.
+bool isStringText(std::string_view text) {
+  return text.empty() || text.front() == '"';
 }
 
 }  // namespace
@@ -59,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "name positions do not cut the name");
     FUZZ_CHECK(cut(text, offsets, entry.valueStart, entry.valueEnd) == entry.value,
                "value positions do not cut the value");
-    FUZZ_CHECK(isQuoted(entry.name) && isQuoted(entry.value), "name or value not quoted");
+    FUZZ_CHECK(isStringText(entry.name) && isStringText(entry.value),
+               "name or value is not a string's text");
     FUZZ_CHECK(entry.nameEnd <= entry.valueStart || entry.valueEnd <= entry.nameStart,
                "name and value overlap");
-    FUZZ_CHECK(entry.elementType.empty() || isQuoted(entry.elementType),
-               "element type not quoted");
+    FUZZ_CHECK(isStringText(entry.elementType), "element type is not a string's text");
     FUZZ_CHECK(entry.nameStart >= previousName, "entries out of text order");
     previousName = entry.nameStart;
     FUZZ_CHECK(entry.toEtsFormat() == "app." + std::string(entry.elementTypeText()) + "." +
