@@ -44,7 +44,9 @@ bool isStringText(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
+  // A parser per input, as each file record has its own: one kept across inputs holds on to
+  // memory between runs, which sets libFuzzer's leak check off after every one of them.
+  quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<ElementReferenceEntry> entries =
       quorvel::references::findElementReferences(parser, text);
