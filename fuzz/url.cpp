@@ -52,8 +52,19 @@ void checkUri(const Uri& uri, bool parsed) {
   FUZZ_CHECK(parent.scheme() == "file", "dirname is not a file URI");
   FUZZ_CHECK(!parent.fsPathBytes().empty(), "dirname has no file-system path");
 
-  // The file-system path of a URL, made a path Uri again, names the same place.
+  // A URL has a file-system path exactly when its path is hierarchical and its host is
+  // absent, empty or "localhost".
   const std::string& fsPath = uri.fsPathBytes();
+  const quorvel::utils::uri::HostKind kind = uri.url().hostKind();
+  const bool localHost = kind == quorvel::utils::uri::HostKind::None ||
+                         kind == quorvel::utils::uri::HostKind::Empty ||
+                         ((kind == quorvel::utils::uri::HostKind::Domain ||
+                           kind == quorvel::utils::uri::HostKind::Opaque) &&
+                          uri.host() == "localhost");
+  FUZZ_CHECK(fsPath.empty() == !(uri.path().starts_with('/') && localHost),
+             "fsPath present for the wrong URLs");
+
+  // The file-system path of a URL, made a path Uri again, names the same place.
   if (!fsPath.empty()) {
     FUZZ_CHECK(fsPath[0] == '/', "fsPath is not absolute");
     const Uri again = Uri::file(fsPath);
