@@ -238,7 +238,8 @@ test('qualifier names in words', async (t) => {
       ]],
       ['zh_Hans_CN-horizontal-dark-xxldpi', [
         'zh         → LanguageCode   (language: Chinese)',
-        'Hans       → LanguageCode   (script: Simplified)',
+        // Script names come from the runtime's locale data, whose wording varies between versions.
+        /^Hans       → LanguageCode   \(script: Simplified.*\)$/,
         'CN         → RegionCode     (country or region: China)',
         'horizontal → Orientation    (screen orientation: horizontal, landscape)',
         'dark       → ColorMode      (colour mode: dark)',
@@ -249,7 +250,10 @@ test('qualifier names in words', async (t) => {
     for (const [name, pieces] of cases) {
       const r = quorvel(['qualifier', name]);
       assert.equal(r.status, 0, r.stderr);
-      assert.deepEqual(r.stdout.trimEnd().split('\n'), [name, ...pieces.map((p) => `  ${p}`)]);
+      const lines = r.stdout.trimEnd().split('\n');
+      assert.equal(lines.length, pieces.length + 1, r.stdout);
+      assert.equal(lines[0], name);
+      pieces.forEach((p, i) => (typeof p === 'string' ? assert.equal(lines[i + 1], `  ${p}`) : assert.match(lines[i + 1].slice(2), p)));
     }
   });
 
