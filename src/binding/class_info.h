@@ -28,8 +28,8 @@ struct ClassInfo {
   const char* typePath;
 };
 
-inline constexpr ClassInfo kProjectDetectorClass{
-    ClassId::ProjectDetector, "ProjectDetector", "quorvel::project_detector::ProjectDetector"};
+inline constexpr ClassInfo kProjectDetectorClass{ClassId::ProjectDetector, "ProjectDetector",
+                                                 "quorvel::project_detector::ProjectDetector"};
 inline constexpr ClassInfo kProjectClass{ClassId::Project, "Project", "quorvel::project::Project"};
 inline constexpr ClassInfo kModuleClass{ClassId::Module, "Module", "quorvel::module::Module"};
 inline constexpr ClassInfo kProductClass{ClassId::Product, "Product", "quorvel::product::Product"};
@@ -38,8 +38,8 @@ inline constexpr ClassInfo kResourceClass{ClassId::Resource, "Resource",
 inline constexpr ClassInfo kResourceDirectoryClass{
     ClassId::ResourceDirectory, "ResourceDirectory",
     "quorvel::resource_directory::ResourceDirectory"};
-inline constexpr ClassInfo kElementDirectoryClass{
-    ClassId::ElementDirectory, "ElementDirectory", "quorvel::element_directory::ElementDirectory"};
+inline constexpr ClassInfo kElementDirectoryClass{ClassId::ElementDirectory, "ElementDirectory",
+                                                  "quorvel::element_directory::ElementDirectory"};
 inline constexpr ClassInfo kElementJsonFileClass{
     ClassId::ElementJsonFile, "ElementJsonFile",
     "quorvel::files::element_json_file::ElementJsonFile"};

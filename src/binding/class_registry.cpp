@@ -12,8 +12,12 @@ std::vector<ExportEntry>& ClassRegistry::mutableExports() {
   return exports;
 }
 
-const std::vector<ClassEntry>& ClassRegistry::classes() { return mutableClasses(); }
-const std::vector<ExportEntry>& ClassRegistry::exports() { return mutableExports(); }
+const std::vector<ClassEntry>& ClassRegistry::classes() {
+  return mutableClasses();
+}
+const std::vector<ExportEntry>& ClassRegistry::exports() {
+  return mutableExports();
+}
 
 ClassRegistry::ClassRegistration::ClassRegistration(const ClassInfo& info,
                                                     std::initializer_list<Property> properties) {

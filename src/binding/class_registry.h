@@ -25,9 +25,9 @@ inline constexpr Property staticMethod(const char* name, napi_callback callback)
 }
 // Writable, enumerable, configurable properties of the prototype.
 inline constexpr Property method(const char* name, napi_callback callback) {
-  return {name, callback,
-          static_cast<napi_property_attributes>(napi_writable | napi_enumerable |
-                                                napi_configurable)};
+  return {
+      name, callback,
+      static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable)};
 }
 
 struct ClassEntry {

@@ -180,7 +180,16 @@ Outcome setProperty(napi_env env, napi_value object, std::string_view key, napi_
   if (status != napi_ok) {
     return fail(status, "Failed to create property key with `" + std::string(key) + "`");
   }
-  status = napi_set_property(env, object, keyValue, value);
+  if (key == "__proto__") {
+    // Assignment would replace the object's prototype; a JSON member is an own property.
+    const napi_property_descriptor member = {
+        nullptr, keyValue, nullptr, nullptr, nullptr, value,
+        static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable),
+        nullptr};
+    status = napi_define_properties(env, object, 1, &member);
+  } else {
+    status = napi_set_property(env, object, keyValue, value);
+  }
   if (status != napi_ok) {
     return fail(status, "Failed to set property with field `" + std::string(key) + "`");
   }

@@ -34,8 +34,7 @@ constexpr std::array<std::string_view, 23> kStatusNames = {
 
 std::int32_t normalise(napi_status status) noexcept {
   const auto code = static_cast<std::int32_t>(status);
-  return code >= 0 && code < static_cast<std::int32_t>(kStatusNames.size()) ? code
-                                                                           : kUnknownStatus;
+  return code >= 0 && code < static_cast<std::int32_t>(kStatusNames.size()) ? code : kUnknownStatus;
 }
 
 }  // namespace

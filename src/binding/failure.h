@@ -34,7 +34,9 @@ template <typename T>
 using Result = utils::Expected<T, Failure>;
 // The result of a step that gives nothing back.
 using Outcome = Result<std::monostate>;
-inline Outcome done() { return std::monostate{}; }
+inline Outcome done() {
+  return std::monostate{};
+}
 
 inline utils::Unexpected<Failure> fail(napi_status status, std::string message) {
   return {Failure(status, std::move(message))};
@@ -46,20 +48,20 @@ inline utils::Unexpected<Failure> fail(napi_status status, std::string message) 
 // otherwise binds the value to `name`.
 #define QUORVEL_CONCAT_INNER(a, b) a##b
 #define QUORVEL_CONCAT(a, b) QUORVEL_CONCAT_INNER(a, b)
-#define QUORVEL_TRY(name, expression)                                                   \
-  auto QUORVEL_CONCAT(name, _result) = (expression);                                    \
-  if (!QUORVEL_CONCAT(name, _result)) {                                                 \
-    return ::quorvel::utils::Unexpected<::quorvel::binding::Failure>{                   \
-        std::move(QUORVEL_CONCAT(name, _result)).error()};                              \
-  }                                                                                     \
+#define QUORVEL_TRY(name, expression)                                 \
+  auto QUORVEL_CONCAT(name, _result) = (expression);                  \
+  if (!QUORVEL_CONCAT(name, _result)) {                               \
+    return ::quorvel::utils::Unexpected<::quorvel::binding::Failure>{ \
+        std::move(QUORVEL_CONCAT(name, _result)).error()};            \
+  }                                                                   \
   auto name = std::move(QUORVEL_CONCAT(name, _result)).value()
 
 // Evaluates an Outcome (or any Result) expression and returns its failure, if any.
-#define QUORVEL_CHECK(expression)                                                     \
-  do {                                                                                \
-    auto quorvel_check_result = (expression);                                         \
-    if (!quorvel_check_result) {                                                      \
-      return ::quorvel::utils::Unexpected<::quorvel::binding::Failure>{               \
-          std::move(quorvel_check_result).error()};                                   \
-    }                                                                                 \
+#define QUORVEL_CHECK(expression)                                       \
+  do {                                                                  \
+    auto quorvel_check_result = (expression);                           \
+    if (!quorvel_check_result) {                                        \
+      return ::quorvel::utils::Unexpected<::quorvel::binding::Failure>{ \
+          std::move(quorvel_check_result).error()};                     \
+    }                                                                   \
   } while (false)

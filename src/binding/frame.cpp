@@ -34,8 +34,7 @@ void throwFailure(napi_env env, Failure failure) {
   if (error != nullptr) {
     napi_throw(env, error);
   } else {
-    napi_throw_error(env, std::string(statusName(failure.status)).c_str(),
-                     failure.message.c_str());
+    napi_throw_error(env, std::string(statusName(failure.status)).c_str(), failure.message.c_str());
   }
 }
 
@@ -58,16 +57,15 @@ Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
                               napi_finalize finalize) {
   const napi_ref constructorRef = ConstructorTable::current().find(info);
   if (constructorRef == nullptr) {
-    return fail(napi_invalid_arg,
-                std::string("Failed to get constructor of class `") + info.jsName +
-                    "` in `ToNapiValue`");
+    return fail(napi_invalid_arg, std::string("Failed to get constructor of class `") +
+                                      info.jsName + "` in `ToNapiValue`");
   }
   napi_value constructor = nullptr;
   napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
   if (status != napi_ok || constructor == nullptr) {
-    return fail(status == napi_ok ? napi_generic_failure : status,
-                std::string("Failed to get constructor reference of class `") + info.typePath +
-                    "`");
+    return fail(
+        status == napi_ok ? napi_generic_failure : status,
+        std::string("Failed to get constructor reference of class `") + info.typePath + "`");
   }
   napi_value object = nullptr;
   {
@@ -80,8 +78,8 @@ Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
   napi_ref objectRef = nullptr;
   status = napi_wrap(env, object, record, finalize, nullptr, &objectRef);
   if (status != napi_ok) {
-    return fail(status, std::string("Failed to wrap native object of class `") + info.typePath +
-                            "`");
+    return fail(status,
+                std::string("Failed to wrap native object of class `") + info.typePath + "`");
   }
   InstanceTable::current().insert(env, record, {objectRef, new HolderCount(1), &info});
   return object;

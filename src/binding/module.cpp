@@ -2,4 +2,6 @@
 
 #include "binding/registration.h"
 
-NAPI_MODULE_INIT() { return quorvel::binding::registerModule(env, exports); }
+NAPI_MODULE_INIT() {
+  return quorvel::binding::registerModule(env, exports);
+}

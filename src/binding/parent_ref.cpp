@@ -55,7 +55,9 @@ ParentHandle& ParentHandle::operator=(ParentHandle&& other) noexcept {
   return *this;
 }
 
-ParentHandle::~ParentHandle() { release(); }
+ParentHandle::~ParentHandle() {
+  release();
+}
 
 void ParentHandle::release() noexcept {
   if (holders_ == nullptr) return;

@@ -34,20 +34,27 @@ void registerExport(napi_env env, napi_value exports, const ExportEntry& entry) 
 
 void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   const ClassInfo& info = *entry.info;
-  std::vector<napi_property_descriptor> descriptors;
-  descriptors.reserve(entry.properties.size());
+  // Static methods go to the class definition; instance methods are defined on the prototype
+  // afterwards, as plain functions. Defined through the class they would carry the runtime's
+  // receiver check, which refuses a wrong `this` before the module can say what is wrong.
+  std::vector<napi_property_descriptor> statics, instance;
   for (const Property& property : entry.properties) {
-    descriptors.push_back({property.name, nullptr, property.callback, nullptr, nullptr, nullptr,
-                           property.attributes, nullptr});
+    auto& list = (property.attributes & napi_static) != 0 ? statics : instance;
+    list.push_back({property.name, nullptr, property.callback, nullptr, nullptr, nullptr,
+                    property.attributes, nullptr});
   }
   const auto failed = [&](napi_status status) {
     throwFailure(env,
                  Failure(status, std::string("Failed to register class `") + info.jsName + "`"));
   };
-  napi_value constructor = nullptr;
+  napi_value constructor = nullptr, prototype = nullptr;
   napi_status status =
       napi_define_class(env, info.jsName, NAPI_AUTO_LENGTH, defaultConstructor, nullptr,
-                        descriptors.size(), descriptors.data(), &constructor);
+                        statics.size(), statics.data(), &constructor);
+  if (status == napi_ok) status = napi_get_named_property(env, constructor, "prototype", &prototype);
+  if (status == napi_ok && !instance.empty()) {
+    status = napi_define_properties(env, prototype, instance.size(), instance.data());
+  }
   if (status != napi_ok) return failed(status);
   napi_ref ref = nullptr;
   status = napi_create_reference(env, constructor, 1, &ref);

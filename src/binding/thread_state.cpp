@@ -14,7 +14,9 @@ void releaseHolder(HolderCount* holders) noexcept {
   if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1) delete holders;
 }
 
-InstanceTable& InstanceTable::current() { return instanceTable; }
+InstanceTable& InstanceTable::current() {
+  return instanceTable;
+}
 
 const InstanceEntry* InstanceTable::find(const void* record) const {
   const auto it = entries_.find(record);
@@ -40,10 +42,18 @@ void InstanceTable::erase(napi_env env, const void* record) {
   releaseHolder(entry.holders);
 }
 
-ConstructorTable& ConstructorTable::current() { return constructorTable; }
+ConstructorTable& ConstructorTable::current() {
+  return constructorTable;
+}
 
-bool FactoryFlag::isSet() noexcept { return factoryFlag; }
-FactoryFlag::Scope::Scope() noexcept { factoryFlag = true; }
-FactoryFlag::Scope::~Scope() { factoryFlag = false; }
+bool FactoryFlag::isSet() noexcept {
+  return factoryFlag;
+}
+FactoryFlag::Scope::Scope() noexcept {
+  factoryFlag = true;
+}
+FactoryFlag::Scope::~Scope() {
+  factoryFlag = false;
+}
 
 }  // namespace quorvel::binding

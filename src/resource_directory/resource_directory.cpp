@@ -66,9 +66,9 @@ JsonValue qualifiersOf(std::string_view fsPath) {
   utils::json::JsonArray qualifiers;
   for (const auto& qualifier : utils::qualifier::analyzeQualifier(name)) {
     std::vector<JsonMember> members;
-    members.emplace_back("qualifier_type", JsonValue::string(std::string(
-                                               utils::qualifier::qualifierTypeName(
-                                                   qualifier.qualifierType))));
+    members.emplace_back("qualifier_type",
+                         JsonValue::string(std::string(
+                             utils::qualifier::qualifierTypeName(qualifier.qualifierType))));
     members.emplace_back("qualifier_value", JsonValue::string(qualifier.qualifierValue));
     qualifiers.push_back(JsonValue::object(std::move(members)));
   }

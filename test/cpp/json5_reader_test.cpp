@@ -179,6 +179,28 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
       {"{b: 1, a: {c: 1, c: null}}",
        obj({{"a", obj({{"c", JsonValue::null()}})}, {"b", integer(1)}})},
   });
+  // Large objects take another sorting path: each key of 40 written three times, last wins.
+  std::string large = "{";
+  for (int round = 0; round < 3; ++round) {
+    for (int k = 39; k >= 0; --k) {
+      large += 'k';
+      large += std::to_string(k);
+      large += ':';
+      large += std::to_string(round);
+      large += ',';
+    }
+  }
+  large += '}';
+  const auto many = parseJson5(large);
+  ASSERT_TRUE(many) << describe(many);
+  ASSERT_EQ(many->asObject().size(), 40u);
+  for (std::size_t i = 0; i < 40; ++i) {
+    if (i > 0) {
+      EXPECT_LT(many->asObject()[i - 1].first, many->asObject()[i].first);
+    }
+    EXPECT_EQ(many->asObject()[i].second, integer(2));
+  }
+
   const auto result = parseJson5("{z: 1, y: 2, z: 3}");
   ASSERT_TRUE(result);
   ASSERT_EQ(result->asObject().size(), 2u);

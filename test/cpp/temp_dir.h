@@ -1,6 +1,8 @@
 // A scratch directory for one test, removed with everything in it when the test ends.
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,9 +31,11 @@ class TempDir {
     return path_ + "/" + std::string(name);
   }
 
-  // Writes `bytes` to `name` below the directory and returns the file's path.
+  // Writes `bytes` to `name` below the directory, making the directories above it, and
+  // returns the file's path.
   std::string write(std::string_view name, std::string_view bytes) const {
     const std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return file;

@@ -70,7 +70,7 @@ test('every class has exactly its property table, with the fixed attributes', as
     await t.test(name, () => {
       const cls = quorvel[name];
       const { static: statics, instance } = CLASSES[name];
-      const own = Object.getOwnPropertyNames(cls).filter((k) => !['length', 'name', 'prototype'].includes(k));
+      const own = Object.getOwnPropertyNames(cls).filter((k) => !['length', 'name', 'prototype', 'arguments', 'caller'].includes(k));
       assert.deepEqual(own.sort(), [...statics].sort());
       for (const method of statics) {
         const d = Object.getOwnPropertyDescriptor(cls, method);

@@ -33,7 +33,7 @@ test('Uri.parse reads URLs and falls back to file:///', async (t) => {
     ['http://[::1]:3000/', { host: '[::1]', port: 3000, fsPath: '' }],
     ['file:///C:', { fsPath: '/C:/' }],
     ['file://server/share', { host: 'server', fsPath: '' }],
-    ['file://localhost/etc/hosts', { host: 'localhost', fsPath: '/etc/hosts' }],
+    ['file://localhost/etc/hosts', { host: '', fsPath: '/etc/hosts', href: 'file:///etc/hosts' }],
     ['https://u:p@example.com/p?q=1&r#frag', { username: 'u', password: 'p', query: 'q=1&r', fragment: 'frag' }],
     ['https://example.com/p?#', { query: '', fragment: '' }],
     ['HTTP://EXAMPLE.com:443/', { scheme: 'http', host: 'example.com', port: 443 }],

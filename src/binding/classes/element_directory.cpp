@@ -13,8 +13,8 @@ using utils::uri::Uri;
 napi_value from(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(resourceDirectory, frame.parent<ResourceDirectoryRecord>(0));
-    Uri uri = Uri::file(element_directory::elementDirectoryPath(
-        resourceDirectory.record().uri.fsPathBytes()));
+    Uri uri = Uri::file(
+        element_directory::elementDirectoryPath(resourceDirectory.record().uri.fsPathBytes()));
     if (!element_directory::isElementDirectory(uri.fsPathBytes())) return nullValue(frame.env());
     return wrap(frame.env(), ElementDirectoryRecord{std::move(uri), std::move(resourceDirectory)});
   });

@@ -1,9 +1,9 @@
 // The JavaScript `ElementJsonFileReference` class: one named entry of an element JSON file,
 // with its texts, code-point positions and both reference forms.
+#include "references/element_json_file_reference.h"
 #include "binding/class_registry.h"
 #include "binding/classes/element_json_file.h"
 #include "binding/frame.h"
-#include "references/element_json_file_reference.h"
 
 namespace quorvel::binding {
 
@@ -69,9 +69,8 @@ const ClassRegistry::ClassRegistration registration(
     kElementJsonFileReferenceClass,
     {
         staticMethod("findAll", findAll),
-        method("getElementJsonFile",
-               getParentOf<ElementJsonFileReferenceRecord,
-                           &ElementJsonFileReferenceRecord::elementJsonFile>),
+        method("getElementJsonFile", getParentOf<ElementJsonFileReferenceRecord,
+                                                 &ElementJsonFileReferenceRecord::elementJsonFile>),
         method("getElementType", textGetter<elementType>),
         method("getFullElementType", textGetter<fullElementType>),
         method("getNameEnd", positionGetter<&ElementReferenceEntry::nameEnd>),

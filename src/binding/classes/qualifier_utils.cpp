@@ -53,7 +53,9 @@ napi_value isMncCode(napi_env env, napi_callback_info info) {
   });
 }
 
-bool isRegionCode(std::string_view text) { return qualifier::isRegionCode(text); }
+bool isRegionCode(std::string_view text) {
+  return qualifier::isRegionCode(text);
+}
 
 const ClassRegistry::ClassRegistration registration(
     kQualifierUtilsClass,

@@ -51,8 +51,8 @@ const ClassRegistry::ClassRegistration registration(
         staticMethod("create", create),
         staticMethod("findAll", findAll),
         method("getQualifiers", getQualifiers),
-        method("getResource", getParentOf<ResourceDirectoryRecord,
-                                          &ResourceDirectoryRecord::resource>),
+        method("getResource",
+               getParentOf<ResourceDirectoryRecord, &ResourceDirectoryRecord::resource>),
         method("getUri", getUriOf<ResourceDirectoryRecord>),
     });
 

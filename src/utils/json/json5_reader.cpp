@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <iterator>
@@ -67,11 +68,37 @@ bool isSurrogate(char32_t c) noexcept {
   return c >= 0xD800 && c <= 0xDFFF;
 }
 
+// Byte classes for the hot loops: ASCII white space, and the bytes that end a run of plain
+// string characters for each quote.
+enum : std::uint8_t { kAsciiSpace = 1, kEndsDoubleQuotedRun = 2, kEndsSingleQuotedRun = 4 };
+
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (const unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) classes[c] |= kAsciiSpace;
+  for (const unsigned char c : {'\\', '\n', '\r'}) {
+    classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
+  }
+  for (std::size_t c = 0x80; c < 0x100; ++c) {
+    classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
+  }
+  classes['"'] |= kEndsDoubleQuotedRun;
+  classes['\''] |= kEndsSingleQuotedRun;
+  return classes;
+}();
+
+std::uint8_t byteClass(char c) noexcept {
+  return kByteClass[static_cast<unsigned char>(c)];
+}
+
 // The reader proper: one pass over the text with explicit stacks instead of recursion, so
 // that no nesting depth can exhaust the native stack.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text) : text_(text) {
+    // Enough for a typical build profile without regrowing.
+    values_.reserve(64);
+    keys_.reserve(32);
+  }
 
   Expected<JsonValue, Json5Error> run() {
     if (!parse()) return unexpected(errorAt(faultOffset_, std::move(faultMessage_)));
@@ -322,16 +349,13 @@ class Reader {
     const std::size_t start = pos_;
     const char quote = text_[pos_++];
     // Most strings hold no escape, line break or non-ASCII character: copy them at once.
+    const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
     std::size_t i = pos_;
-    while (i < text_.size()) {
-      const char c = text_[i];
-      if (c == quote) {
-        out.assign(text_.substr(pos_, i - pos_));
-        pos_ = i + 1;
-        return true;
-      }
-      if (c == '\\' || c == '\n' || c == '\r' || static_cast<unsigned char>(c) >= 0x80) break;
-      ++i;
+    while (i < text_.size() && !(byteClass(text_[i]) & endsRun)) ++i;
+    if (i < text_.size() && text_[i] == quote) {
+      out.assign(text_.substr(pos_, i - pos_));
+      pos_ = i + 1;
+      return true;
     }
     out.assign(text_.substr(pos_, i - pos_));
     pos_ = i;
@@ -349,8 +373,9 @@ class Reader {
         if (!decode()) return false;
         out.append(text_.substr(from, pos_ - from));
       } else {
-        out.push_back(c);
-        ++pos_;
+        const std::size_t run = pos_;
+        while (!atEnd() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
+        out.append(text_.substr(run, pos_ - run));
       }
     }
     return fail(start, "unterminated string");
@@ -488,39 +513,31 @@ class Reader {
 
   // Skips white space and comments. Fails only on an unterminated comment or bad UTF-8.
   bool skipSpace() {
-    while (!atEnd()) {
+    for (;;) {
+      while (!atEnd() && (byteClass(text_[pos_]) & kAsciiSpace)) ++pos_;
+      if (atEnd()) return true;
       const char c = text_[pos_];
-      switch (c) {
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-        case '\v':
-        case '\f':
-          ++pos_;
-          continue;
-        case '/':
-          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
-            if (!skipLineComment()) return false;
-            continue;
-          }
-          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
-            if (!skipBlockComment()) return false;
-            continue;
-          }
+      if (c == '/') {
+        const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+        if (next == '/') {
+          if (!skipLineComment()) return false;
+        } else if (next == '*') {
+          if (!skipBlockComment()) return false;
+        } else {
           return true;
-        default:
-          if (static_cast<unsigned char>(c) < 0x80) return true;
-          const std::size_t at = pos_;
-          const std::optional<char32_t> code = decode();
-          if (!code) return false;
-          if (!isSpace(*code)) {
-            pos_ = at;
-            return true;
-          }
+        }
+      } else if (static_cast<unsigned char>(c) < 0x80) {
+        return true;
+      } else {
+        const std::size_t at = pos_;
+        const std::optional<char32_t> code = decode();
+        if (!code) return false;
+        if (!isSpace(*code)) {
+          pos_ = at;
+          return true;
+        }
       }
     }
-    return true;
   }
 
   bool skipLineComment() {

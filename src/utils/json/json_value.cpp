@@ -5,19 +5,31 @@
 namespace quorvel::utils::json {
 
 JsonValue JsonValue::object(std::vector<JsonMember> members) {
-  // Stable, so that among equal keys the last one written stays last and wins.
-  std::stable_sort(members.begin(), members.end(),
-                   [](const JsonMember& a, const JsonMember& b) { return a.first < b.first; });
-  JsonObject unique;
-  unique.reserve(members.size());
-  for (auto& member : members) {
-    if (!unique.empty() && unique.back().first == member.first) {
-      unique.back().second = std::move(member.second);
+  // Stable, so that among equal keys the last one written stays last and wins. Most objects
+  // are small: sort those in place, which allocates nothing.
+  const auto byKey = [](const JsonMember& a, const JsonMember& b) { return a.first < b.first; };
+  if (members.size() <= 16) {
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      if (!byKey(members[i], members[i - 1])) continue;
+      JsonMember moving = std::move(members[i]);
+      std::size_t j = i;
+      for (; j > 0 && byKey(moving, members[j - 1]); --j) members[j] = std::move(members[j - 1]);
+      members[j] = std::move(moving);
+    }
+  } else {
+    std::stable_sort(members.begin(), members.end(), byKey);
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (kept > 0 && members[kept - 1].first == members[i].first) {
+      members[kept - 1].second = std::move(members[i].second);
     } else {
-      unique.push_back(std::move(member));
+      if (kept != i) members[kept] = std::move(members[i]);
+      ++kept;
     }
   }
-  return JsonValue(Storage(std::in_place_index<7>, std::move(unique)));
+  members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+  return JsonValue(Storage(std::in_place_index<7>, std::move(members)));
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {

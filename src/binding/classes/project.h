@@ -1,0 +1,16 @@
+// @brief The JavaScript `Project` class: an application project below a workspace folder,
+// with its build profile as last read.
+#pragma once
+
+#include "binding/classes/project_detector.h"
+#include "binding/frame.h"
+#include "project/project.h"
+
+namespace quorvel::binding {
+
+struct ProjectRecord : project::Project {
+  static constexpr const ClassInfo& kClass = kProjectClass;
+  ParentRef<ProjectDetectorRecord> projectDetector;
+};
+
+}  // namespace quorvel::binding

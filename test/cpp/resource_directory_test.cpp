@@ -1,0 +1,74 @@
+#include "resource_directory/resource_directory.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "temp_dir.h"
+
+namespace quorvel::resource_directory {
+namespace {
+
+using utils::json::JsonValue;
+
+TEST(ResourceDirectory, NameTest) {
+  struct Case {
+    const char* name;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"base", true},         {"rawfile", true},     {"resfile", true},  {"zh_CN", true},
+      {"dark", true},         {"en_GB-phone", true}, {"Base", false},    {"RAWFILE", false},
+      {"resfiles", false},    {"zh-CN", false},      {"element", false}, {".git", false},
+      {"mcc460_mnc00", true}, {"", false},           {"src", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isResourceDirectoryName(c.name), c.accepted) << c.name;
+}
+
+TEST(ResourceDirectory, ListingKeepsOnlyResourceDirectoriesAndNeverFollowsLinks) {
+  testing::TempDir root;
+  for (const char* name :
+       {"base", "zh_CN", "dark", "en_GB-phone", "rawfile", "element", ".git", "Base", "zh-CN"}) {
+    root.mkdir(name);
+  }
+  root.write("zh_TW", "a file, not a directory");
+  ASSERT_EQ(::symlink((root / "base").c_str(), (root / "light").c_str()), 0);
+
+  const std::set<std::string> kept = {"base", "zh_CN", "dark", "en_GB-phone", "rawfile"};
+  std::vector<std::string> expected, expectedWithSlash;
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    const std::string name = entry.path().filename().string();
+    if (kept.count(name) != 0) {
+      expected.push_back(root / name);
+      expectedWithSlash.push_back(root.path() + "/" + name);
+    }
+  }
+  EXPECT_EQ(listResourceDirectories(root.path()), expected);
+  EXPECT_EQ(listResourceDirectories(root.path() + "/"), expectedWithSlash);
+  EXPECT_TRUE(listResourceDirectories(root / "missing").empty());
+  EXPECT_TRUE(listResourceDirectories(root / "zh_TW").empty());
+}
+
+JsonValue qualifier(const char* type, const char* value) {
+  std::vector<utils::json::JsonMember> members;
+  members.emplace_back("qualifier_type", JsonValue::string(type));
+  members.emplace_back("qualifier_value", JsonValue::string(value));
+  return JsonValue::object(std::move(members));
+}
+
+TEST(ResourceDirectory, QualifiersOfTheLastName) {
+  EXPECT_EQ(qualifiersOf("/r/base"), JsonValue::string("base"));
+  EXPECT_EQ(qualifiersOf("/r/rawfile/"), JsonValue::string("rawfile"));
+  EXPECT_EQ(qualifiersOf("/r/zh_CN"),
+            JsonValue::array({qualifier("LanguageCode", "zh"), qualifier("RegionCode", "CN")}));
+  EXPECT_EQ(qualifiersOf("/r/dark/."), JsonValue::array({qualifier("ColorMode", "dark")}));
+  EXPECT_EQ(qualifiersOf("/r/element"), JsonValue::array({}));
+  EXPECT_EQ(qualifiersOf("/"), JsonValue::array({}));
+  EXPECT_EQ(qualifiersOf("/r/dark/.."), JsonValue::array({}));
+  EXPECT_EQ(qualifiersOf(""), JsonValue::array({}));
+}
+
+}  // namespace
+}  // namespace quorvel::resource_directory
