@@ -103,7 +103,7 @@ function runGuarded(code, args = [], timeoutMs = 20000) {
     killSignal: 'SIGKILL',
     maxBuffer: 16 * 1024 * 1024,
   });
-  const blocked = r.signal !== null || (r.error && r.error.code === 'ETIMEDOUT');
+  const blocked = r.signal !== null || Boolean(r.error && r.error.code === 'ETIMEDOUT');
   const lines = (r.stdout || '').trim().split('\n');
   let result;
   try {
