@@ -23,6 +23,17 @@ export interface JsonObject {
   [key: string]: JsonValue;
 }
 
+/** A project's build profile: an object with an "app" object and a "modules" array. */
+export interface ProjectBuildProfile extends JsonObject {
+  app: JsonObject;
+  modules: JsonValue[];
+}
+
+/** A module's build profile: an object with a "targets" array, one element per product. */
+export interface ModuleBuildProfile extends JsonObject {
+  targets: JsonValue[];
+}
+
 /**
  * The status names used as the `code` of errors thrown by the module. "Unknown" stands for a
  * status the runtime reported that has no name.
@@ -220,7 +231,7 @@ export declare class Project {
   /** The profile text as last read (at creation or by `reload`), unchanged. */
   getBuildProfileContent(): string;
   /** The profile as last read, a new object on every call. */
-  getParsedBuildProfile(): JsonObject;
+  getParsedBuildProfile(): ProjectBuildProfile;
 }
 
 /** A module of a project: a directory whose build-profile.json5 lists build targets. */
@@ -255,7 +266,7 @@ export declare class Module {
   /** The profile text as last read (at creation or by `reload`), unchanged. */
   getBuildProfileContent(): string;
   /** The profile as last read, a new object on every call. */
-  getParsedBuildProfile(): JsonObject;
+  getParsedBuildProfile(): ModuleBuildProfile;
 }
 
 /**

@@ -2,6 +2,7 @@
 // host relies on. It is only type-checked, never run.
 import {
   ElementDirectory, ElementJsonFile, ElementJsonFileReference, JsonObject, JsonValue, Module,
+  ModuleBuildProfile, ProjectBuildProfile,
   Product, Project, ProjectDetector, Qualifier, QualifierType, QualifierUtils, QuorvelError,
   Resource, ResourceDirectory, ResourceQualifier, ResourceQualifiers, StatusName, Uri,
 } from '../..';
@@ -43,21 +44,24 @@ type _project = [
 if (maybeProject === null) throw new Error('no project');
 const project: Project = maybeProject;
 const reloaded: undefined = Project.reload(project);
-const projectParts: [ProjectDetector, Uri, Uri, string, JsonObject] = [
+const projectParts: [ProjectDetector, Uri, Uri, string, ProjectBuildProfile] = [
   project.getProjectDetector(), project.getUri(), project.getBuildProfileUri(),
   project.getBuildProfileContent(), project.getParsedBuildProfile(),
 ];
-const app: JsonValue = project.getParsedBuildProfile()['app'];
+const app: JsonObject = project.getParsedBuildProfile().app;
+const listed: JsonValue[] = project.getParsedBuildProfile().modules;
+const other: JsonValue = project.getParsedBuildProfile()['anything'];
 
 // Modules and products
 const modules: Module[] = Module.findAll(project);
 const maybeModule: Module | null = Module.create(project, 'file:///home/u/ws/app/entry');
 const module: Module = maybeModule ?? modules[0];
 Module.reload(module);
-const moduleParts: [Project, string, Uri, Uri, string, JsonObject] = [
+const moduleParts: [Project, string, Uri, Uri, string, ModuleBuildProfile] = [
   module.getProject(), module.getModuleName(), module.getUri(), module.getBuildProfileUri(),
   module.getBuildProfileContent(), module.getParsedBuildProfile(),
 ];
+const targets: JsonValue[] = module.getParsedBuildProfile().targets;
 const products: Product[] = Product.findAll(module);
 const product: Product = products[0];
 const productParts: [Module, string, JsonValue, Uri[], Uri[]] = [
