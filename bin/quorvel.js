@@ -352,6 +352,9 @@ function entriesOf(model, filter) {
   return entries;
 }
 
+// Not Math.max(...list): spreading a large list overflows the stack.
+const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
+
 // Paths as a shell user would type them: relative when below the current folder.
 function displayPath(p) {
   const r = path.relative(process.cwd(), p);
@@ -360,8 +363,8 @@ function displayPath(p) {
 
 function refsText(entries) {
   if (entries.length === 0) return '(no entries)';
-  const etsWidth = Math.max(...entries.map((e) => e.ets.length));
-  const jsonWidth = Math.max(...entries.map((e) => e.json.length));
+  const etsWidth = widest(entries, (e) => e.ets.length);
+  const jsonWidth = widest(entries, (e) => e.json.length);
   return entries
     .map((e) => `${e.ets.padEnd(etsWidth)}  ${e.json.padEnd(jsonWidth)}  ${e.valueFullText}  ${displayPath(e.path)}:${e.line}:${e.column}`)
     .join('\n');
@@ -434,8 +437,8 @@ function qualifierText(results) {
   return results
     .map((r) => {
       if (!r.qualifier) return `${r.name} is not a qualifier name${r.fixed ? ` (it is ${FIXED_MEANING[r.fixed]})` : ''}`;
-      const width = Math.max(...r.pieces.map((p) => [...p.value].length));
-      const typeWidth = Math.max(...r.pieces.map((p) => p.type.length));
+      const width = widest(r.pieces, (p) => [...p.value].length);
+      const typeWidth = widest(r.pieces, (p) => p.type.length);
       const lines = r.pieces.map((p) => `  ${p.value.padEnd(width)} → ${p.type.padEnd(typeWidth)}  (${p.description})`);
       return [`${r.name}`, ...lines].join('\n');
     })
@@ -450,13 +453,14 @@ function run(argv) {
   const options = parseCommandLine(argv);
   if (options.help) return { out: HELP.trimEnd(), code: 0 };
   const { command, positionals, json } = options;
-  const print = (value, text) => (json ? JSON.stringify(value, null, 2) : text);
+  // Only the requested form is built: either can be large.
+  const print = (value, text) => (json ? JSON.stringify(value(), null, 2) : text());
 
   if (command === 'qualifier') {
     if (positionals.length === 0) throw new UsageError('qualifier needs at least one directory name');
     const q = loadAddon();
     const results = positionals.map((name) => analyse(q, name));
-    return { out: print(results, qualifierText(results)), code: results.every((r) => r.qualifier) ? 0 : 1 };
+    return { out: print(() => results, () => qualifierText(results)), code: results.every((r) => r.qualifier) ? 0 : 1 };
   }
 
   if (command === 'refs') {
@@ -465,13 +469,13 @@ function run(argv) {
     if (positionals.length === 1 && !looksLikeWorkspace(workspaceArg)) [workspaceArg, filter] = [undefined, workspaceArg];
     const workspace = resolveWorkspace(workspaceArg);
     const entries = entriesOf(walk(loadAddon(), workspace.url), filter);
-    return { out: print(refsJson(workspace, filter, entries), refsText(entries)), code: 0 };
+    return { out: print(() => refsJson(workspace, filter, entries), () => refsText(entries)), code: 0 };
   }
 
   if (positionals.length > 1) throw new UsageError(`too many arguments: ${positionals.slice(1).join(' ')}`);
   const workspace = resolveWorkspace(positionals[0]);
   const model = walk(loadAddon(), workspace.url);
-  return { out: print(treeJson(workspace, model), treeText(workspace, model)), code: 0 };
+  return { out: print(() => treeJson(workspace, model), () => treeText(workspace, model)), code: 0 };
 }
 
 function main() {
