@@ -39,6 +39,7 @@ function runtimeLibrary(name) {
 const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-sanitizer-'));
 const env = {
   ...process.env,
+  QUORVEL_TEST_SANITIZED: '1',
   LD_PRELOAD: runtimeLibrary('libasan.so'),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
