@@ -88,6 +88,10 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
       const napi_status status = napi_create_reference(frame.env(), frame.arg(1), 1, &ref);
       if (status != napi_ok) return fail(status, "Failed to create reference");
     }
+    // The replaced reference is deleted, so that a leak check sees only the module's own.
+    if (napi_ref old = ConstructorTable::current().find(*cls); old != nullptr) {
+      napi_delete_reference(frame.env(), old);
+    }
     ConstructorTable::current().set(*cls, ref);
     return undefinedValue(frame.env());
   });
