@@ -1,14 +1,17 @@
 'use strict';
 // The whole test suite: the C++ unit tests (also under AddressSanitizer and UBSan) and the
-// JavaScript tests of what a host sees.
+// JavaScript tests of what a host sees, run twice: on the plain add-on, then on the add-on
+// built with the sanitizers and loaded into an uninstrumented node with the runtime preloaded.
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const { build, run, root } = require('./build');
 
 const buildDir = build({ tests: true });
 run('ctest', ['--test-dir', buildDir, '--output-on-failure', '-j', '4']);
 
-const asanDir = build({ sanitize: true, targets: ['quorvel_tests'] });
+const asanDir = build({ sanitize: true, targets: ['quorvel_tests', 'quorvel', 'quorvel_test_addon'] });
 run('ctest', ['--test-dir', asanDir, '--output-on-failure', '-j', '4']);
 
 const jsDir = path.join(root, 'test', 'js');
@@ -17,4 +20,44 @@ const files = fs
   .filter((name) => name.endsWith('.test.js'))
   .sort()
   .map((name) => path.join('test', 'js', name));
-run(process.execPath, ['--expose-gc', '--test', ...files]);
+const nodeArgs = ['--expose-gc', '--test', ...files];
+run(process.execPath, nodeArgs);
+
+// GCC's runtime is a shared library that must be loaded before anything else in the process.
+function runtimeLibrary(name) {
+  const r = spawnSync('g++', [`-print-file-name=${name}`], { encoding: 'utf8' });
+  const file = (r.stdout || '').trim();
+  if (r.status !== 0 || !path.isAbsolute(file) || !fs.existsSync(file)) {
+    console.error(`cannot find ${name} for the sanitizer pass`);
+    process.exit(1);
+  }
+  return file;
+}
+
+// Every process of the pass (the runner, each test file, their children) writes its reports
+// to its own file here, so a fault in a child that a test does not inspect still fails the run.
+const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-sanitizer-'));
+const env = {
+  ...process.env,
+  QUORVEL_TEST_SANITIZED: '1',
+  LD_PRELOAD: runtimeLibrary('libasan.so'),
+  ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
+  UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
+  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'sanitized-addon.js')}`]
+    .filter(Boolean).join(' '),
+};
+console.log('\nJavaScript tests on the AddressSanitizer and UBSan build');
+const asanRun = spawnSync(process.execPath, nodeArgs, { cwd: root, stdio: 'inherit', env });
+
+// Tools the tests start (mkfifo, strace, ...) inherit the runtime too; leaks of their own are
+// none of ours. Anything that reached our code, and every error report, counts.
+let faults = 0;
+for (const name of fs.readdirSync(logDir)) {
+  const report = fs.readFileSync(path.join(logDir, name), 'utf8');
+  const ours = report.includes(asanDir) || /ERROR: AddressSanitizer|runtime error:/.test(report);
+  if (ours) faults += 1;
+  console.error(`\n${ours ? 'Sanitizer report' : 'Ignored report of another program'} (${name}):\n${report}`);
+}
+fs.rmSync(logDir, { recursive: true, force: true });
+if (asanRun.error) throw asanRun.error;
+if (asanRun.status !== 0 || faults > 0) process.exit(asanRun.status || 1);

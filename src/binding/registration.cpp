@@ -48,10 +48,10 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
                  Failure(status, std::string("Failed to register class `") + info.jsName + "`"));
   };
   napi_value constructor = nullptr, prototype = nullptr;
-  napi_status status =
-      napi_define_class(env, info.jsName, NAPI_AUTO_LENGTH, defaultConstructor, nullptr,
-                        statics.size(), statics.data(), &constructor);
-  if (status == napi_ok) status = napi_get_named_property(env, constructor, "prototype", &prototype);
+  napi_status status = napi_define_class(env, info.jsName, NAPI_AUTO_LENGTH, defaultConstructor,
+                                         nullptr, statics.size(), statics.data(), &constructor);
+  if (status == napi_ok)
+    status = napi_get_named_property(env, constructor, "prototype", &prototype);
   if (status == napi_ok && !instance.empty()) {
     status = napi_define_properties(env, prototype, instance.size(), instance.data());
   }
@@ -64,10 +64,24 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   if (status != napi_ok) return failed(status);
 }
 
+// The constructor references are strong and the runtime does not delete them for us; each
+// environment that ends (a worker, say) would otherwise leave its own behind.
+void releaseConstructors(void* env) {
+  ConstructorTable::current().clear(static_cast<napi_env>(env));
+}
+
 }  // namespace
 
 napi_value registerModule(napi_env env, napi_value exports) {
   try {
+    // Loading the module again in the same environment replaces the table; the hook of the
+    // first load clears it.
+    ConstructorTable::current().clear(env);
+    napi_remove_env_cleanup_hook(env, releaseConstructors, env);
+    if (napi_add_env_cleanup_hook(env, releaseConstructors, env) != napi_ok) {
+      napi_throw_error(env, "GenericFailure", "Failed to register the environment cleanup hook");
+      return exports;
+    }
     for (const ExportEntry& entry : ClassRegistry::exports()) registerExport(env, exports, entry);
     for (const ClassEntry& entry : ClassRegistry::classes()) registerClass(env, exports, entry);
   } catch (...) {

@@ -92,6 +92,13 @@ ConstructorTable& ConstructorTable::current() {
   return constructorTable;
 }
 
+void ConstructorTable::clear(napi_env env) {
+  for (napi_ref& ref : refs_) {
+    if (ref != nullptr) napi_delete_reference(env, ref);
+    ref = nullptr;
+  }
+}
+
 bool FactoryFlag::isSet() noexcept {
   return factoryFlag;
 }

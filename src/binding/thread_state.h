@@ -60,6 +60,8 @@ class ConstructorTable {
     return refs_[static_cast<std::size_t>(info.id)];
   }
   void set(const ClassInfo& info, napi_ref ref) { refs_[static_cast<std::size_t>(info.id)] = ref; }
+  // Deletes every constructor reference: the environment that owns them is going away.
+  void clear(napi_env env);
 
  private:
   std::array<napi_ref, kClassCount> refs_{};

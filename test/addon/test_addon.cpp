@@ -38,13 +38,13 @@ napi_value jsonSample(napi_env env, napi_callback_info info) {
     members.emplace_back("a", JsonValue::signedInteger(2));
     members.emplace_back("uint64Max",
                          JsonValue::unsignedInteger(std::numeric_limits<std::uint64_t>::max()));
-    members.emplace_back("int64Max", JsonValue::unsignedInteger(
-                                         static_cast<std::uint64_t>(INT64_MAX)));
+    members.emplace_back("int64Max",
+                         JsonValue::unsignedInteger(static_cast<std::uint64_t>(INT64_MAX)));
     members.emplace_back("int64Min", JsonValue::signedInteger(INT64_MIN));
     members.emplace_back("double", JsonValue::number(0.5));
     members.emplace_back("null", JsonValue::null());
-    members.emplace_back("list", JsonValue::array({JsonValue::boolean(true),
-                                                   JsonValue::string("x")}));
+    members.emplace_back("list",
+                         JsonValue::array({JsonValue::boolean(true), JsonValue::string("x")}));
     members.emplace_back("b", JsonValue::signedInteger(3));
     return fromJson(frame.env(), JsonValue::object(std::move(members)));
   });
@@ -88,6 +88,10 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
       const napi_status status = napi_create_reference(frame.env(), frame.arg(1), 1, &ref);
       if (status != napi_ok) return fail(status, "Failed to create reference");
     }
+    // The replaced reference is deleted, so that a leak check sees only the module's own.
+    if (napi_ref old = ConstructorTable::current().find(*cls); old != nullptr) {
+      napi_delete_reference(frame.env(), old);
+    }
     ConstructorTable::current().set(*cls, ref);
     return undefinedValue(frame.env());
   });
@@ -100,8 +104,7 @@ napi_value initialize(napi_env env, napi_value exports) {
       {"jsonSample", nullptr, jsonSample, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"failWithPendingException", nullptr, failWithPendingException, nullptr, nullptr, nullptr,
        napi_default, nullptr},
-      {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default,
-       nullptr},
+      {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
        nullptr},
   };
@@ -112,4 +115,6 @@ napi_value initialize(napi_env env, napi_value exports) {
 }  // namespace
 }  // namespace quorvel::binding
 
-NAPI_MODULE_INIT() { return quorvel::binding::initialize(env, exports); }
+NAPI_MODULE_INIT() {
+  return quorvel::binding::initialize(env, exports);
+}
