@@ -95,7 +95,7 @@ function googleBenchmark(name, args, { repetitions = 5 } = {}) {
   for (const b of JSON.parse(r.stdout).benchmarks) {
     if (b.aggregate_name !== 'median') continue;
     if (b.error_occurred) throw new Error(`${name} ${b.run_name}: ${b.error_message}`);
-    out[b.run_name] = b.real_time * scale[b.time_unit];
+    out[b.run_name.split('/')[0]] = b.real_time * scale[b.time_unit];
   }
   return out;
 }
