@@ -30,7 +30,7 @@ const PROFILE = `{
         name: "default",  // 此 product 的名称
         signingConfig: 'default',
         compatibleSdkVersion: "5.0.1(13)",
-        runtimeOS : "HarmonyOS",
+        runtimeOS : "OpenHarmony",
         buildOption : {
           strictMode : {
             caseSensitiveCheck : true,
@@ -196,7 +196,7 @@ function buildWorkspace(root, { projects = 90 } = {}) {
       for (let m = 0; m < 4; ++m) module(pr, `module${m}`);
       dir(path.join(pr, 'node_modules'), (n) => packages(n, 12, 2), true);
       dir(path.join(pr, 'oh_modules'), (n) => packages(n, 6, 1), true);
-      dir(path.join(pr, '.hvigor'), (h) => {
+      dir(path.join(pr, '.build-cache'), (h) => {
         for (let c = 0; c < 6; ++c) dir(path.join(h, `c${c}`), (cc) => files(cc, 'f', 30, ''));
       }, true);
     });

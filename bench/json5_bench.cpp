@@ -27,7 +27,7 @@ constexpr std::string_view kProfile = R"json5({
         name: "default",  // 此 product 的名称
         signingConfig: 'default',
         compatibleSdkVersion: "5.0.1(13)",
-                           runtimeOS : "HarmonyOS",
+                           runtimeOS : "OpenHarmony",
                            buildOption : {
                              strictMode : {
                                caseSensitiveCheck : true,
