@@ -183,7 +183,12 @@ Outcome setProperty(napi_env env, napi_value object, std::string_view key, napi_
   if (key == "__proto__") {
     // Assignment would replace the object's prototype; a JSON member is an own property.
     const napi_property_descriptor member = {
-        nullptr, keyValue, nullptr, nullptr, nullptr, value,
+        nullptr,
+        keyValue,
+        nullptr,
+        nullptr,
+        nullptr,
+        value,
         static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable),
         nullptr};
     status = napi_define_properties(env, object, 1, &member);

@@ -48,10 +48,10 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
                  Failure(status, std::string("Failed to register class `") + info.jsName + "`"));
   };
   napi_value constructor = nullptr, prototype = nullptr;
-  napi_status status =
-      napi_define_class(env, info.jsName, NAPI_AUTO_LENGTH, defaultConstructor, nullptr,
-                        statics.size(), statics.data(), &constructor);
-  if (status == napi_ok) status = napi_get_named_property(env, constructor, "prototype", &prototype);
+  napi_status status = napi_define_class(env, info.jsName, NAPI_AUTO_LENGTH, defaultConstructor,
+                                         nullptr, statics.size(), statics.data(), &constructor);
+  if (status == napi_ok)
+    status = napi_get_named_property(env, constructor, "prototype", &prototype);
   if (status == napi_ok && !instance.empty()) {
     status = napi_define_properties(env, prototype, instance.size(), instance.data());
   }

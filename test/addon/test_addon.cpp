@@ -38,13 +38,13 @@ napi_value jsonSample(napi_env env, napi_callback_info info) {
     members.emplace_back("a", JsonValue::signedInteger(2));
     members.emplace_back("uint64Max",
                          JsonValue::unsignedInteger(std::numeric_limits<std::uint64_t>::max()));
-    members.emplace_back("int64Max", JsonValue::unsignedInteger(
-                                         static_cast<std::uint64_t>(INT64_MAX)));
+    members.emplace_back("int64Max",
+                         JsonValue::unsignedInteger(static_cast<std::uint64_t>(INT64_MAX)));
     members.emplace_back("int64Min", JsonValue::signedInteger(INT64_MIN));
     members.emplace_back("double", JsonValue::number(0.5));
     members.emplace_back("null", JsonValue::null());
-    members.emplace_back("list", JsonValue::array({JsonValue::boolean(true),
-                                                   JsonValue::string("x")}));
+    members.emplace_back("list",
+                         JsonValue::array({JsonValue::boolean(true), JsonValue::string("x")}));
     members.emplace_back("b", JsonValue::signedInteger(3));
     return fromJson(frame.env(), JsonValue::object(std::move(members)));
   });
@@ -104,8 +104,7 @@ napi_value initialize(napi_env env, napi_value exports) {
       {"jsonSample", nullptr, jsonSample, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"failWithPendingException", nullptr, failWithPendingException, nullptr, nullptr, nullptr,
        napi_default, nullptr},
-      {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default,
-       nullptr},
+      {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
        nullptr},
   };
@@ -116,4 +115,6 @@ napi_value initialize(napi_env env, napi_value exports) {
 }  // namespace
 }  // namespace quorvel::binding
 
-NAPI_MODULE_INIT() { return quorvel::binding::initialize(env, exports); }
+NAPI_MODULE_INIT() {
+  return quorvel::binding::initialize(env, exports);
+}

@@ -251,5 +251,40 @@ TEST(Url, EachComponentUsesItsPercentEncodeSet) {
   }
 }
 
+// Paths and hosts on either side of the shortcuts for plain input.
+TEST(Url, PlainAndUnusualInputTakeTheSameRules) {
+  struct Case {
+    std::string_view input;
+    std::string_view href;
+  };
+  const Case cases[] = {
+      {"http://h/a/.b/c.", "http://h/a/.b/c."},
+      {"http://h/a/%2e/b/%2E%2e/c", "http://h/a/c"},
+      {"http://h/a/%41%zz", "http://h/a/%41%zz"},
+      {"http://h/a\\b", "http://h/a/b"},
+      {"foo://h/a\\b", "foo://h/a\\b"},
+      {"file:///C|/x", "file:///C:/x"},
+      {"file:///x/C|", "file:///x/C|"},
+      {"file:///C|x", "file:///C|x"},
+      {"http://EXAMPLE.com/", "http://example.com/"},
+      {"http://ex%41mple.com/", "http://example.com/"},
+      {"http://a\xC3\x9F.de/", "http://xn--a-qfa.de/"},
+      {"http://1.2.3.4./", "http://1.2.3.4/"},
+      {"http://0x100000000/", ""},
+      {"http://a<b/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input));
+    const std::optional<Url> url = Url::parse(c.input);
+    if (c.href.empty()) {
+      EXPECT_FALSE(url.has_value());
+    } else if (!url) {
+      ADD_FAILURE() << "failed to parse";
+    } else {
+      EXPECT_EQ(url->href(), c.href);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::utils::uri

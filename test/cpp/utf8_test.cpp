@@ -13,7 +13,9 @@ TEST(Utf8, ValidityFollowsTheWellFormedTable) {
   const Case cases[] = {
       {"", true},
       {"plain ascii text, long enough to take the word loop", true},
-      {"Gr\xC3\xBC\xC3\x9F" "e", true},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       true},
       {"\xF0\x9F\x98\x80", true},
       {"\xEF\xBF\xBD", true},
       {"\xC0\xAF", false},          // overlong
@@ -21,10 +23,11 @@ TEST(Utf8, ValidityFollowsTheWellFormedTable) {
       {"\xED\xA0\x80", false},      // surrogate
       {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\xFF", false},
-      {"\xC3", false},              // truncated
+      {"\xC3", false},  // truncated
       {"abcdefgh\x80", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(isValid(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases)
+    EXPECT_EQ(isValid(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
 TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
@@ -33,7 +36,10 @@ TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
     std::string text;
   };
   const Case cases[] = {
-      {"/a\xFF" "b", "/a\xEF\xBF\xBD" "b"},
+      {"/a\xFF"
+       "b",
+       "/a\xEF\xBF\xBD"
+       "b"},
       // One replacement per maximal subpart: F0 9F 98 is one truncated sequence.
       {"x\xF0\x9F\x98y", "x\xEF\xBF\xBDy"},
       // E0 80: 80 is not a valid second byte after E0, so two subparts.
@@ -41,7 +47,8 @@ TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"ok \xEF\xBF\xBD stays", "ok \xEF\xBF\xBD stays"},
   };
-  for (const Case& c : cases) EXPECT_EQ(toTextLossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
+  for (const Case& c : cases)
+    EXPECT_EQ(toTextLossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
 }
 
 }  // namespace

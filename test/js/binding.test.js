@@ -53,16 +53,12 @@ const CLASSES = {
   },
 };
 
-const registered = Object.keys(CLASSES).filter((name) => name in quorvel);
+const registered = Object.keys(CLASSES);
 
-test('the exports hold the classes and QualifierType, nothing else', () => {
-  const keys = Object.keys(quorvel).concat(
-    Object.getOwnPropertyNames(quorvel).filter((k) => !Object.keys(quorvel).includes(k)));
-  for (const key of keys) {
-    assert.ok(key === 'QualifierType' || key in CLASSES, `unexpected export ${key}`);
-  }
-  assert.ok('QualifierType' in quorvel);
-  assert.ok(registered.includes('Uri') && registered.includes('ProjectDetector'));
+test('the exports hold the eleven classes and QualifierType, nothing else', () => {
+  assert.deepEqual(Reflect.ownKeys(quorvel).sort(), [...Object.keys(CLASSES), 'QualifierType'].sort());
+  for (const name of Object.keys(CLASSES)) assert.equal(typeof quorvel[name], 'function', name);
+  assert.equal(typeof quorvel.QualifierType, 'object');
 });
 
 test('every class has exactly its property table, with the fixed attributes', async (t) => {
@@ -157,7 +153,7 @@ test('argument conversions fail with the status and name the value', () => {
   assert.throws(() => Uri.parse({ toString: () => 'file:///a' }), { code: 'StringExpected' });
 });
 
-test('number arguments go through Node-API uint32 conversion', { skip: !('QualifierUtils' in quorvel) }, () => {
+test('number arguments go through Node-API uint32 conversion', () => {
   const { QualifierUtils } = quorvel;
   assert.throws(() => QualifierUtils.isMcc('460'), (e) => e.code === 'NumberExpected' && /string/.test(e.message));
   assert.throws(() => QualifierUtils.isMcc(), { code: 'NumberExpected' });

@@ -133,11 +133,13 @@ test('the Ability workspace down to its element entries', async (t) => {
       assert.equal(ref.toJsonFormat(), json);
       assert.equal(ref.getValueText(), value);
       assert.equal(ref.getFullElementType(), `"${ref.getElementType()}"`);
-      // The name's position in code points; the zh_CN file has CJK text before it.
+      // Positions count code points; in the zh_CN file the CJK text before the name makes the
+      // byte offset larger.
       const quoted = `"${ref.getNameText()}"`;
       const utf16 = text.indexOf(quoted);
       assert.equal(ref.getNameStart(), [...text.slice(0, utf16)].length);
       assert.equal(cut(text, ref.getNameStart(), ref.getNameEnd()), quoted);
+      if (dirName === 'zh_CN') assert.ok(ref.getNameStart() < Buffer.byteLength(text.slice(0, utf16)));
     }
   });
 });

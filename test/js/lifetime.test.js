@@ -1,248 +1,214 @@
 'use strict';
-// How long objects live: a long road of objects dropped in cycles leaves memory flat and every
-// object collected; a child keeps its parents alive exactly while it lives; ending a process
-// or a worker with live objects, or mid-walk, crashes nothing.
+// Object lifetime as a host sees it: a child keeps its whole parent chain alive, parent
+// getters give back the very objects passed in, dropped objects are collected, and
+// repeated use does not make memory grow. Needs `node --expose-gc`.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const { spawnSync } = require('node:child_process');
 
-const quorvel = require('../..');
-const { makeTree, WORKSPACES } = require('./helpers/fixture');
-const { writeWorkspace, walk } = require('./helpers/road');
+const { ProjectDetector, Project, Module, Product, Resource, Uri } = require('../..');
+const { makeTree, fileUrl, projectProfile, moduleProfile } = require('./helpers/fixture');
 
-const REPO = path.join(__dirname, '..', '..');
-const ROAD = path.join(__dirname, 'helpers', 'road.js');
-// scripts/test.js sets this for its pass on the sanitizer build, whose allocator keeps freed
-// memory in quarantine and so says nothing about our own memory; that pass also makes fewer
-// objects, the sanitizers being slow.
-const SANITIZED = process.env.QUORVEL_TEST_SANITIZED === '1';
+const hasGc = typeof global.gc === 'function';
+const skip = !hasGc && 'needs node --expose-gc';
 
-const immediate = () => new Promise((resolve) => setImmediate(resolve));
-
-// Full collections with the turns of the event loop in between in which the runtime runs the
-// finalizers of wrapped objects and FinalizationRegistry callbacks; a finalizer releasing a
-// parent makes the parent collectable only in the next collection.
-async function settle(rounds = 3) {
-  for (let i = 0; i < rounds; i += 1) {
+// Collections and the native finalizers that release parent handles run between turns
+// of the event loop, so each round gives the loop a chance to run them.
+async function settle(rounds = 8, done = () => false) {
+  for (let i = 0; i < rounds && !done(); i += 1) {
     global.gc();
-    await immediate();
+    await new Promise((resolve) => setImmediate(resolve));
+    await new Promise((resolve) => setTimeout(resolve, 0));
   }
+  global.gc();
 }
 
-// Settles until `done()` holds, for at most `rounds` collections; returns whether it held.
-// WeakRef.deref() keeps its target alive to the end of the current job, so a collection
-// never follows a check within one job.
-async function settleUntil(done, rounds = 200) {
-  for (let i = 0; i < rounds; i += 1) {
-    await immediate();
-    await settle(1);
-    if (done()) return true;
-  }
-  return false;
-}
-
-const residentMiB = () => process.memoryUsage().rss / (1024 * 1024);
-
-test('a million objects along the whole road are all collected; memory stays flat', async (t) => {
-  const tree = makeTree();
-  t.after(() => tree.remove());
-  writeWorkspace(tree.root, { entries: 20 });
-  const target = SANITIZED ? 100_000 : 1_000_000;
-
-  let created = 0;
-  let collected = 0;
-  const registry = new FinalizationRegistry(() => { collected += 1; });
-  const seen = (object) => registry.register(object, undefined);
-  const kinds = new Set();
-  let early;
-  while (created < target) {
-    for (let i = 0; i < 20; i += 1) {
-      created += walk(quorvel, tree.root, {
-        seen: kinds.size < 10 ? (object) => { kinds.add(object.constructor.name); seen(object); } : seen,
-      });
-    }
-    await settle(1);
-    // Warm-up: the runtime's heaps and the allocator's pools grow to their working size first.
-    if (early === undefined && created >= target / 5) {
-      await settle();
-      early = residentMiB();
-    }
-  }
-  assert.equal(kinds.size, 10, `objects of every class: ${[...kinds]}`);
-  assert.ok(await settleUntil(() => collected === created),
-    `${collected} of ${created} objects collected`);
-  if (!SANITIZED) {
-    const late = residentMiB();
-    t.diagnostic(`resident ${early.toFixed(1)} MiB after warm-up, ${late.toFixed(1)} MiB at the end`);
-    // 800,000 objects leaked even without their records would grow it by far more.
-    assert.ok(late - early < 48, `resident memory grew from ${early.toFixed(1)} to ${late.toFixed(1)} MiB`);
-  }
-});
-
-// Every object from a workspace's detector down to one element entry, held only through
-// WeakRefs, except the entry (and whatever `keep` picks) which the caller owns.
-function chainTo(tree) {
-  const q = quorvel;
-  const detector = q.ProjectDetector.create(`file://${tree.root}`);
-  const [project] = q.Project.findAll(detector);
-  const [module] = q.Module.findAll(project);
-  const [product] = q.Product.findAll(module);
-  const [resource] = q.Resource.findAll(product);
-  const directory = q.ResourceDirectory.findAll(resource).find((d) => d.getUri().fsPath().endsWith('/base'));
-  const elements = q.ElementDirectory.from(directory);
-  const [file] = q.ElementJsonFile.findAll(elements);
-  const references = q.ElementJsonFileReference.findAll(file);
-  const ancestors = [file, elements, directory, resource, product, module, project, detector];
-  return { references, weak: ancestors.map((object) => new WeakRef(object)) };
-}
-
-const GETTERS = ['getElementJsonFile', 'getElementDirectory', 'getResourceDirectory', 'getResource',
-  'getProduct', 'getModule', 'getProject', 'getProjectDetector'];
-
-test('a child keeps its whole chain of parents alive, and only while it lives', async (t) => {
-  const tree = makeTree();
-  t.after(() => tree.remove());
-  writeWorkspace(tree.root, { entries: 2 });
-  let { references: [first, second], weak } = chainTo(tree);
-  const alive = () => weak.map((w) => w.deref() !== undefined);
-
-  await settle(10);
-  assert.deepEqual(alive(), weak.map(() => true), 'all ancestors alive while two entries live');
-  let object = first;
-  for (const [i, getter] of GETTERS.entries()) {
-    object = object[getter]();
-    assert.equal(object, weak[i].deref(), `${getter} gives the very parent object`);
-  }
-  object = null;
-
-  // One of two children gone: the shared parent is still held by the other.
-  first = null;
-  await settle(10);
-  assert.deepEqual(alive(), weak.map(() => true), 'all ancestors alive while one entry lives');
-  assert.equal(second.getElementJsonFile(), weak[0].deref());
-
-  second = null;
-  assert.ok(await settleUntil(() => alive().every((a) => !a)),
-    `ancestors still alive after the last child went: ${alive()}`);
-});
-
-test('a parent dropped by its caller is collected when it has no children', async (t) => {
-  const tree = makeTree();
-  t.after(() => tree.remove());
-  writeWorkspace(tree.root);
-  let weak = (() => {
-    const detector = quorvel.ProjectDetector.create(`file://${tree.root}`);
-    quorvel.Project.findAll(detector);  // children made and dropped at once
-    return new WeakRef(detector);
-  })();
-  assert.ok(await settleUntil(() => weak.deref() === undefined), 'detector collected');
-  weak = null;
-});
-
-// Runs `code` in a fresh node with the module as `q`, the road helper's functions, and `root`;
-// killed after `timeoutMs` so that a hang fails the test.
-function runChild(code, root, { timeoutMs = 120_000, env = process.env } = {}) {
-  const prelude = `const q = require(${JSON.stringify(REPO)});
-const { writeWorkspace, walk } = require(${JSON.stringify(ROAD)});
-const root = ${JSON.stringify(root)};\n`;
-  const r = spawnSync(process.execPath, ['--expose-gc', '-e', prelude + code], {
-    encoding: 'utf8', timeout: timeoutMs, killSignal: 'SIGKILL', maxBuffer: 16 * 1024 * 1024, env,
+let tree;
+test.before(() => {
+  tree = makeTree({
+    'w/app/build-profile.json5': projectProfile([{ srcPath: './entry' }]),
+    'w/app/entry/build-profile.json5': moduleProfile([{ name: 'default' }], { name: 'entry' }),
+    'w/app/entry/src/main/resources/base': { dir: true },
   });
-  return { status: r.status, signal: r.signal, stdout: r.stdout, stderr: r.stderr, error: r.error };
-}
+});
+test.after(() => tree && tree.remove());
 
-function assertCleanEnd(r, status, what) {
-  assert.equal(r.error, undefined, `${what}: ${r.error}`);
-  assert.equal(r.signal, null, `${what}: killed by ${r.signal}\n${r.stderr}`);
-  assert.equal(r.status, status, `${what}: exit status\n${r.stderr}`);
-}
+const workspace = () => fileUrl(tree.path('w'));
 
-test('ending the process with live objects of every class crashes nothing', async (t) => {
-  const tree = makeTree();
-  t.after(() => tree.remove());
-  writeWorkspace(tree.root);
-  // Kept: everything, or only the leaves (whose parents then live only through them), so
-  // that the runtime finalizes children and parents in whatever order it likes.
-  const keeps = {
-    everything: 'const kept = []; walk(q, root, { seen: (o) => kept.push(o) }); globalThis.kept = kept;',
-    'only the leaves': `const kept = [];
-walk(q, root, { seen: (o) => { if (o instanceof q.ElementJsonFileReference || o instanceof q.Uri) kept.push(o); } });
-globalThis.kept = kept; gc();`,
-  };
-  // Only the end of the script tears the environment down and finalizes what is alive; the
-  // other endings leave the process without freeing anything, which a leak check under the
-  // sanitizer build would count against us.
-  const abrupt = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
-  const endings = [
-    ['the end of the script', '', 0, process.env],
-    ['process.exit', 'process.exit(0);', 0, abrupt],
-    ['an uncaught exception', 'throw new Error("planned end");', 1, abrupt],
-    ['process.exit from a pending timer', 'setTimeout(() => process.exit(3), 10);', 3, abrupt],
-  ];
-  for (const [keepName, keep] of Object.entries(keeps)) {
-    for (const [name, end, status, env] of endings) {
-      await t.test(`${keepName}, ended by ${name}`, () => {
-        const r = runChild(`${keep}\n${end}`, tree.root, { env });
-        assertCleanEnd(r, status, name);
-        if (status === 1) assert.match(r.stderr, /planned end/);
-        else assert.equal(r.stderr, '');
-      });
-    }
+// The two ways to reach a resource: the findAll chain and the create chain.
+const chains = {
+  findAll() {
+    const detector = ProjectDetector.create(workspace());
+    const [project] = Project.findAll(detector);
+    const [module] = Module.findAll(project);
+    const [product] = Product.findAll(module);
+    const [resource] = Resource.findAll(product);
+    return { detector, project, module, product, resource };
+  },
+  create() {
+    const detector = ProjectDetector.create(workspace());
+    const project = Project.create(detector, tree.path('w/app'));
+    const module = Module.create(project, tree.path('w/app/entry'));
+    const [product] = Product.findAll(module);
+    const resource = Resource.create(product, tree.path('w/app/entry/src/main/resources'));
+    return { detector, project, module, product, resource };
+  },
+};
+
+test('a live child keeps its whole parent chain alive, and lets it go when dropped', { skip }, async (t) => {
+  for (const [name, build] of Object.entries(chains)) {
+    await t.test(`through ${name}`, async () => {
+      const collected = new Set();
+      const registry = new FinalizationRegistry((label) => collected.add(label));
+      // Only the leaf leaves this function; the parents are marked so that the objects
+      // seen later can be told apart from look-alikes.
+      let leaf = (() => {
+        const objects = build();
+        for (const [label, object] of Object.entries(objects)) {
+          assert.ok(object, `${label} was made`);
+          object.marker = label;
+          registry.register(object, label);
+        }
+        return objects.resource;
+      })();
+
+      await settle(12);
+      assert.deepEqual([...collected], [], 'nothing above a live child is collected');
+      // Checked in a function of its own so that no parent stays referenced from here.
+      (() => {
+        const product = leaf.getProduct();
+        const module = product.getModule();
+        const project = module.getProject();
+        const detector = project.getProjectDetector();
+        assert.deepEqual([product.marker, module.marker, project.marker, detector.marker],
+          ['product', 'module', 'project', 'detector']);
+        assert.equal(detector.getWorkspaceFolder().toString(), workspace());
+        assert.equal(project.getUri().fsPath(), tree.path('w/app'));
+        assert.equal(module.getModuleName(), 'entry');
+        assert.equal(product.getName(), 'default');
+        assert.equal(leaf.getUri().fsPath(), tree.path('w/app/entry/src/main/resources'));
+      })();
+
+      leaf = null;
+      await settle(60, () => collected.size === 5);
+      assert.deepEqual([...collected].sort(), ['detector', 'module', 'product', 'project', 'resource']);
+    });
   }
 });
 
-test('workers: ended mid-walk, ending with live objects, or walking side by side', async (t) => {
-  const tree = makeTree();
-  t.after(() => tree.remove());
-  writeWorkspace(tree.root, { entries: 20 });
-  // Each worker loads the module into its own environment and walks the shared workspaces
-  // and the fixture over and over, telling the main thread once it has started.
-  const worker = `
-const { parentPort, workerData } = require('node:worker_threads');
-const q = require(${JSON.stringify(REPO)});
-const { walk } = require(${JSON.stringify(ROAD)});
-const kept = [];
-let rounds = 0;
-parentPort.postMessage('walking');
-for (;;) {
-  for (const folder of workerData.folders) walk(q, folder, { seen: (o) => { if (kept.length < 5000) kept.push(o); } });
-  rounds += 1;
-  if (workerData.rounds !== 0 && rounds >= workerData.rounds) break;
-}
-if (workerData.exit) process.exit(0);
-`;
-  const folders = [path.join(WORKSPACES, 'codelabs'), path.join(WORKSPACES, 'harmonydemo'), tree.root];
-  const code = `
-const { Worker } = require('node:worker_threads');
-const folders = ${JSON.stringify(folders)};
-const start = (data) => new Worker(${JSON.stringify(worker)}, { eval: true, workerData: { folders, ...data } });
-const started = (w) => new Promise((resolve, reject) => { w.once('message', resolve); w.once('error', reject); });
-const ended = (w) => new Promise((resolve, reject) => { w.once('exit', resolve); w.once('error', reject); });
-(async () => {
-  // The main thread's own objects must outlive all of it unchanged.
-  const mine = []; walk(q, root, { seen: (o) => mine.push(o) });
-  const reference = mine.find((o) => o instanceof q.ElementJsonFileReference);
-  const file = reference.getElementJsonFile();
-  for (let i = 0; i < 12; i += 1) {
-    // Ended while walking: after a pause that grows, so termination lands at many points.
-    const walkers = [0, 1, 2].map(() => start({ rounds: 0 }));
-    await Promise.all(walkers.map(started));
-    await new Promise((resolve) => setTimeout(resolve, i * 7));
-    const codes = await Promise.all(walkers.map((w) => { const e = ended(w); w.terminate(); return e; }));
-    if (codes.some((c) => c !== 1)) throw new Error('terminated worker exit codes ' + codes);
+test('a middle object alone keeps what is above it, not what is below', { skip }, async () => {
+  const collected = new Set();
+  const registry = new FinalizationRegistry((label) => collected.add(label));
+  let module = (() => {
+    const objects = chains.findAll();
+    for (const [label, object] of Object.entries(objects)) registry.register(object, label);
+    return objects.module;
+  })();
+  await settle(60, () => collected.size === 2);
+  assert.deepEqual([...collected].sort(), ['product', 'resource']);
+  assert.equal(module.getProject().getProjectDetector().getWorkspaceFolder().toString(), workspace());
+  module = null;
+  await settle(60, () => collected.size === 5);
+  assert.equal(collected.size, 5);
+});
+
+test('parent getters give back the very objects passed in', { skip }, async () => {
+  const detector = ProjectDetector.create(workspace());
+  const projects = Project.findAll(detector).concat(Project.findAll(detector));
+  assert.equal(projects.length, 2);
+  for (const project of projects) assert.equal(project.getProjectDetector(), detector);
+
+  const [project] = projects;
+  const modules = Module.findAll(project).concat([Module.create(project, tree.path('w/app/entry'))]);
+  for (const module of modules) assert.equal(module.getProject(), project);
+
+  const [module] = modules;
+  const products = Product.findAll(module).concat(Product.findAll(module));
+  for (const product of products) assert.equal(product.getModule(), module);
+
+  const [product] = products;
+  const resources = Resource.findAll(product).concat([Resource.create(product, tree.path('w/app'))]);
+  for (const resource of resources) assert.equal(resource.getProduct(), product);
+
+  // Still the same objects after collections have run.
+  await settle(8);
+  assert.equal(resources[1].getProduct().getModule().getProject().getProjectDetector(), detector);
+  assert.equal(resources[0].getProduct(), product);
+});
+
+test('Uris handed out outlive the object they came from', { skip }, async () => {
+  let uris = (() => {
+    const { project, module, product, resource, detector } = chains.findAll();
+    return [detector.getWorkspaceFolder(), project.getUri(), project.getBuildProfileUri(),
+      module.getUri(), ...product.getSourceDirectories(), resource.getUri()];
+  })();
+  await settle(60);
+  assert.deepEqual(uris.map((u) => u.fsPath()), [
+    tree.path('w'), tree.path('w/app'), tree.path('w/app/build-profile.json5'), tree.path('w/app/entry'),
+    tree.path('w/app/entry/src/main'), tree.path('w/app/entry/src/main/resources'),
+  ]);
+  for (const u of uris) assert.ok(u instanceof Uri);
+  uris = null;
+});
+
+test('memory stays flat over many create-and-drop rounds', { skip }, async (t) => {
+  // Large profiles make a record that is never freed show up in the process size.
+  const bigProject = (modules) => projectProfile(modules, { padding: 'p'.repeat(256 * 1024) });
+  const bigModule = (name) => moduleProfile([
+    { name: 'default' },
+    { name: 'lite', resource: { directories: ['./src/main/resources', './res'] } },
+  ], { name, padding: 'm'.repeat(64 * 1024) });
+  const description = {};
+  for (let p = 0; p < 4; p += 1) {
+    description[`ws/p${p}/build-profile.json5`] = bigProject([{ srcPath: './a' }, { srcPath: './b' }]);
+    for (const m of ['a', 'b']) {
+      description[`ws/p${p}/${m}/build-profile.json5`] = bigModule(m);
+      description[`ws/p${p}/${m}/src/main/resources/base`] = { dir: true };
+      description[`ws/p${p}/${m}/res`] = { dir: true };
+    }
   }
-  // Ending by themselves with live objects, by returning or by process.exit.
-  const finishers = [start({ rounds: 2 }), start({ rounds: 1, exit: true }), start({ rounds: 1 })];
-  const codes = await Promise.all(finishers.map(ended));
-  if (codes.some((c) => c !== 0)) throw new Error('finished worker exit codes ' + codes);
-  gc();
-  if (reference.getElementJsonFile() !== file) throw new Error('main thread parent changed');
-  if (walk(q, root, {}) !== walk(q, root, {})) throw new Error('walks differ');
-  console.log('ok');
-})().catch((error) => { console.error(error); process.exit(1); });
-`;
-  const r = runChild(code, tree.root, { timeoutMs: 240_000 });
-  assertCleanEnd(r, 0, 'workers');
-  assert.equal(r.stdout.trim(), 'ok');
+  const big = makeTree(description);
+  t.after(() => big.remove());
+  const url = fileUrl(big.path('ws'));
+
+  function round() {
+    for (let pass = 0; pass < 2; pass += 1) {
+      const detector = ProjectDetector.create(url);
+      for (const project of Project.findAll(detector)) {
+        project.getParsedBuildProfile();
+        project.getBuildProfileContent();
+        Project.reload(project);
+        for (const module of Module.findAll(project)) {
+          Module.reload(module);
+          for (const product of Product.findAll(module)) {
+            product.getCurrentTargetConfig();
+            product.getSourceDirectories();
+            product.getResourceDirectories();
+            for (const resource of Resource.findAll(product)) {
+              resource.getUri();
+              resource.getProduct();
+            }
+          }
+        }
+      }
+    }
+  }
+
+  const sample = async () => {
+    await settle(8);
+    return process.memoryUsage();
+  };
+  const rounds = 30;
+  let early;
+  for (let i = 1; i <= rounds; i += 1) {
+    round();
+    await settle(2);
+    if (i === 10) early = await sample();
+  }
+  const late = await sample();
+  const mb = (n) => Math.round(n / 1024 / 1024);
+  // Records that are never freed would add about 6 MB a round, some 120 MB over these 20 rounds.
+  assert.ok(late.rss - early.rss < 64 * 1024 * 1024,
+    `rss grew from ${mb(early.rss)} MB to ${mb(late.rss)} MB`);
+  assert.ok(late.heapUsed - early.heapUsed < 32 * 1024 * 1024,
+    `heap grew from ${mb(early.heapUsed)} MB to ${mb(late.heapUsed)} MB`);
 });

@@ -1,5 +1,6 @@
 #include "binding/classes/module.h"
 
+#include "binding/children.h"
 #include "binding/class_registry.h"
 #include "binding/classes/build_profile_accessors.h"
 #include "binding/classes/uri.h"
@@ -8,32 +9,13 @@ namespace quorvel::binding {
 
 namespace {
 
-std::optional<ModuleRecord> fromPath(ParentRef<ProjectRecord> project, std::string_view path) {
-  auto module = module::Module::fromPath(path);
-  if (!module) return std::nullopt;
-  return ModuleRecord{std::move(*module), std::move(project)};
-}
-
-// Any directory with a module profile becomes a module of the project passed, listed or not.
-napi_value create(napi_env env, napi_callback_info info) {
-  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(project, frame.parent<ProjectRecord>(0));
-    QUORVEL_TRY(path, frame.string(1));
-    return wrapOrNull(frame.env(), fromPath(std::move(project), path));
-  });
-}
-
 napi_value findAll(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(project, frame.parent<ProjectRecord>(0));
     const std::vector<std::string> paths =
         module::moduleSourcePaths(project.record().uri, project.record().parsedBuildProfile);
-    std::vector<ModuleRecord> records;
-    for (const std::string& path : paths) {
-      QUORVEL_TRY(handle, project.share());
-      if (auto record = fromPath(std::move(handle), path)) records.push_back(std::move(*record));
-    }
-    return wrapAll(frame.env(), std::move(records));
+    return wrapChildren<ModuleRecord, ProjectRecord, module::Module::fromPath>(frame.env(), project,
+                                                                               paths);
   });
 }
 
@@ -55,7 +37,9 @@ napi_value reload(napi_env env, napi_callback_info info) {
 const ClassRegistry::ClassRegistration registration(
     kModuleClass,
     {
-        staticMethod("create", create),
+        // Any directory with a module profile becomes a module of the project passed, listed or
+        // not.
+        staticMethod("create", createChild<ModuleRecord, ProjectRecord, module::Module::fromPath>),
         staticMethod("findAll", findAll),
         method("getBuildProfileContent", getBuildProfileContent<ModuleRecord>),
         method("getBuildProfileUri", getBuildProfileUri<ModuleRecord>),

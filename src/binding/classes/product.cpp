@@ -57,15 +57,14 @@ napi_value directories(napi_env env, napi_callback_info info) {
 }
 
 const ClassRegistry::ClassRegistration registration(
-    kProductClass,
-    {
-        staticMethod("findAll", findAll),
-        method("getCurrentTargetConfig", getCurrentTargetConfig),
-        method("getModule", getParentOf<ProductRecord, &ProductRecord::module>),
-        method("getName", getName),
-        method("getResourceDirectories", directories<product::resourceDirectories>),
-        method("getSourceDirectories", directories<product::sourceDirectories>),
-    });
+    kProductClass, {
+                       staticMethod("findAll", findAll),
+                       method("getCurrentTargetConfig", getCurrentTargetConfig),
+                       method("getModule", getParentOf<ProductRecord, &ProductRecord::module>),
+                       method("getName", getName),
+                       method("getResourceDirectories", directories<product::resourceDirectories>),
+                       method("getSourceDirectories", directories<product::sourceDirectories>),
+                   });
 
 }  // namespace
 

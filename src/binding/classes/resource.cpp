@@ -1,5 +1,6 @@
 #include "binding/classes/resource.h"
 
+#include "binding/children.h"
 #include "binding/class_registry.h"
 #include "binding/classes/uri.h"
 #include "product/product.h"
@@ -9,21 +10,6 @@ namespace quorvel::binding {
 namespace {
 
 using utils::uri::Uri;
-
-std::optional<ResourceRecord> fromPath(ParentRef<ProductRecord> product, std::string_view path) {
-  auto resource = resource::Resource::fromPath(path);
-  if (!resource) return std::nullopt;
-  return ResourceRecord{std::move(*resource), std::move(product)};
-}
-
-// Any existing directory becomes a root of the product passed.
-napi_value create(napi_env env, napi_callback_info info) {
-  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(product, frame.parent<ProductRecord>(0));
-    QUORVEL_TRY(path, frame.string(1));
-    return wrapOrNull(frame.env(), fromPath(std::move(product), path));
-  });
-}
 
 napi_value findAll(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
@@ -40,7 +26,8 @@ napi_value findAll(napi_env env, napi_callback_info info) {
       if (candidates.isDefault) {
         // The default root is a root whether or not it exists.
         records.push_back({{Uri::file(path)}, std::move(handle)});
-      } else if (auto root = fromPath(std::move(handle), path)) {
+      } else if (auto root = makeChild<ResourceRecord>(std::move(handle), path,
+                                                       resource::Resource::fromPath)) {
         records.push_back(std::move(*root));
       }
     }
@@ -49,12 +36,15 @@ napi_value findAll(napi_env env, napi_callback_info info) {
 }
 
 const ClassRegistry::ClassRegistration registration(
-    kResourceClass, {
-                        staticMethod("create", create),
-                        staticMethod("findAll", findAll),
-                        method("getProduct", getParentOf<ResourceRecord, &ResourceRecord::product>),
-                        method("getUri", getUriOf<ResourceRecord>),
-                    });
+    kResourceClass,
+    {
+        // Any existing directory becomes a root of the product passed.
+        staticMethod("create",
+                     createChild<ResourceRecord, ProductRecord, resource::Resource::fromPath>),
+        staticMethod("findAll", findAll),
+        method("getProduct", getParentOf<ResourceRecord, &ResourceRecord::product>),
+        method("getUri", getUriOf<ResourceRecord>),
+    });
 
 }  // namespace
 

@@ -13,9 +13,9 @@
 namespace quorvel::utils::json {
 
 struct Json5Error {
-  std::string message;  // what is wrong, without the position
-  std::uint32_t line;   // 1-based
-  std::uint32_t column; // 1-based, in code points
+  std::string message;   // what is wrong, without the position
+  std::uint32_t line;    // 1-based
+  std::uint32_t column;  // 1-based, in code points
 };
 
 // Arrays and objects nest at most this deep; deeper text fails to parse, so that nothing

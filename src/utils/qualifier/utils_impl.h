@@ -23,8 +23,8 @@ enum class QualifierType : std::uint8_t {
 };
 
 inline constexpr std::array<QualifierType, 8> kQualifierTypes = {
-    QualifierType::MCC,         QualifierType::MNC,           QualifierType::RegionCode,
-    QualifierType::Orientation, QualifierType::ScreenDensity, QualifierType::ColorMode,
+    QualifierType::MCC,          QualifierType::MNC,           QualifierType::RegionCode,
+    QualifierType::Orientation,  QualifierType::ScreenDensity, QualifierType::ColorMode,
     QualifierType::LanguageCode, QualifierType::DeviceType};
 
 // "MCC", "MNC", "RegionCode", ...

@@ -279,14 +279,63 @@ std::optional<HostKind> parseOpaqueHost(std::string_view input, std::string& out
   return input.empty() ? HostKind::Empty : HostKind::Opaque;
 }
 
+enum class DomainByte : std::uint8_t { Plain, Upper, Forbidden, Other };
+
+constexpr std::array<DomainByte, 256> makeDomainBytes() {
+  std::array<DomainByte, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (c >= 0x80 || c == '%') {
+      table[c] = DomainByte::Other;
+    } else if (isForbiddenDomainCodePoint(static_cast<unsigned char>(c))) {
+      table[c] = DomainByte::Forbidden;
+    } else if (c >= 'A' && c <= 'Z') {
+      table[c] = DomainByte::Upper;
+    }
+  }
+  return table;
+}
+constexpr std::array<DomainByte, 256> kDomainBytes = makeDomainBytes();
+
+// Lowercases an ASCII domain without '%' into `out` in one pass. Gives false, leaving `out` as
+// it was, when the domain needs percent-decoding or Unicode processing, or is forbidden
+// (then `forbidden` is set). A forbidden ASCII byte only counts once the whole input is known
+// to be plain: mapping can fold it with what follows ('<' and U+0338 become U+226E).
+bool appendPlainDomain(std::string_view input, std::string& out, bool& forbidden) {
+  const std::size_t start = out.size();
+  out.resize(start + input.size());
+  char* target = out.data() + start;
+  bool sawForbidden = false;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const char c = input[i];
+    switch (kDomainBytes[static_cast<unsigned char>(c)]) {
+      case DomainByte::Plain:
+        target[i] = c;
+        break;
+      case DomainByte::Upper:
+        target[i] = static_cast<char>(c + ('a' - 'A'));
+        break;
+      case DomainByte::Forbidden:
+        sawForbidden = true;
+        break;
+      case DomainByte::Other:
+        out.resize(start);
+        return false;
+    }
+  }
+  if (!sawForbidden) return true;
+  out.resize(start);
+  forbidden = true;
+  return false;
+}
+
 // The domain parser with beStrict false, then the IPv4 parser when the domain ends in a
 // number. An ASCII domain is only lowercased: the URL Standard keeps it whatever Unicode
 // ToASCII would say of it.
 std::optional<HostKind> parseDomain(std::string_view input, std::string& out) {
   const std::size_t start = out.size();
-  if (input.find('%') == std::string_view::npos && isAscii(input)) {
-    appendAsciiLowercase(out, input);
-  } else {
+  bool forbidden = false;
+  if (!appendPlainDomain(input, out, forbidden)) {
+    if (forbidden) return std::nullopt;
     std::string decoded;
     appendPercentDecoded(decoded, input);
     if (isAscii(decoded)) {
@@ -294,12 +343,12 @@ std::optional<HostKind> parseDomain(std::string_view input, std::string& out) {
     } else if (!domainToAsciiUts46(decoded, out)) {
       return std::nullopt;
     }
+    for (char c : std::string_view(out).substr(start)) {
+      forbidden = forbidden || isForbiddenDomainCodePoint(static_cast<unsigned char>(c));
+    }
   }
   const std::string_view domain = std::string_view(out).substr(start);
-  bool forbidden = domain.empty();
-  for (char c : domain)
-    forbidden = forbidden || isForbiddenDomainCodePoint(static_cast<unsigned char>(c));
-  if (forbidden) {
+  if (forbidden || domain.empty()) {
     out.resize(start);
     return std::nullopt;
   }

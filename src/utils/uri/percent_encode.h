@@ -61,6 +61,13 @@ inline constexpr std::array<std::uint8_t, 256> kEncodeTable = makeEncodeTable();
   return (detail::kEncodeTable[byte] & static_cast<std::uint8_t>(set)) != 0;
 }
 
+// Appends '%' and the two upper-case hex digits of `byte`.
+inline void appendPercentEncodedByte(std::string& out, unsigned char byte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+  out.append(encoded, 3);
+}
+
 // Appends `bytes` to `out`, each byte of `set` written as '%' and two upper-case hex digits.
 void appendPercentEncoded(std::string& out, std::string_view bytes, EncodeSet set);
 

@@ -23,10 +23,39 @@ void appendDriveRootSlash(std::string& path) {
   if (isLetter && (path[n - 1] == ':' || path[n - 1] == '|')) path.push_back('/');
 }
 
+// Whether `path` (beginning with '/') is already its own serialized URL path: nothing to
+// encode, no empty or "." component, no trailing '/'.
+bool isPlainAbsolutePath(std::string_view path) {
+  if (path.back() == '/') return false;
+  bool componentStart = false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c == '/') {
+      if (componentStart) return false;
+      componentStart = true;
+      continue;
+    }
+    if (inEncodeSet(c, EncodeSet::FilePathComponent)) return false;
+    if (componentStart && c == '.' && (i + 1 == path.size() || path[i + 1] == '/')) return false;
+    componentStart = false;
+  }
+  return true;
+}
+
 // The file URL of an absolute path and, when `fsPath` is given, the path that URL stands for,
 // in one pass: decoding the URL's path would give back the components joined by '/'.
 Url fileUrlOf(std::string_view path, std::string* fsPath) {
   std::string href;
+  if (isPlainAbsolutePath(path)) {
+    href.reserve(7 + path.size());
+    href.append("file://");
+    href.append(path);
+    if (fsPath != nullptr) {
+      fsPath->append(path);
+      appendDriveRootSlash(*fsPath);
+    }
+    return Url::fromFileHref(std::move(href));
+  }
   href.reserve(8 + path.size() + path.size() / 4);
   href.append("file://");
   const std::size_t pathStart = href.size();

@@ -1,6 +1,8 @@
 #include "utils/uri/url.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "utils/uri/percent_encode.h"
 #include "utils/utf8.h"
@@ -60,6 +62,19 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
+bool isAscii(std::string_view s) noexcept {
+  std::uint64_t highBits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    highBits |= word;
+  }
+  for (; i < s.size(); ++i) highBits |= static_cast<unsigned char>(s[i]);
+  return (highBits & 0x8080808080808080ULL) == 0;
+}
+
+// Segments are classified after encoding, so "%2e" stands for a dot.
 bool isSingleDotSegment(std::string_view s) noexcept {
   return s == "." || equalsIgnoringAsciiCase(s, "%2e");
 }
@@ -67,6 +82,27 @@ bool isDoubleDotSegment(std::string_view s) noexcept {
   return s == ".." || equalsIgnoringAsciiCase(s, ".%2e") || equalsIgnoringAsciiCase(s, "%2e.") ||
          equalsIgnoringAsciiCase(s, "%2e%2e");
 }
+bool mayBeDotSegment(std::string_view s) noexcept {
+  return !s.empty() && s.size() <= 6 && (s[0] == '.' || s[0] == '%');
+}
+
+// Bytes the path state must look at: those it encodes and the separators.
+constexpr std::array<bool, 256> makePathStops() {
+  std::array<bool, 256> stops{};
+  for (int c = 0; c < 256; ++c) {
+    stops[c] = inEncodeSet(static_cast<unsigned char>(c), EncodeSet::Path) || c == '/' || c == '\\';
+  }
+  return stops;
+}
+constexpr std::array<bool, 256> kPathStops = makePathStops();
+
+// Bytes the authority state must look at.
+constexpr std::array<bool, 256> makeAuthorityStops() {
+  std::array<bool, 256> stops{};
+  for (char c : std::string_view("/?#\\@[]:")) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kAuthorityStops = makeAuthorityStops();
 
 }  // namespace
 
@@ -125,17 +161,20 @@ class UrlParser {
   }
 
   void setScheme(std::string_view scheme) {
-    out().clear();
-    for (char c : scheme) out().push_back(toLower(c));
+    out().assign(scheme);
+    for (char& c : out()) c = toLower(c);
     url_.schemeEnd_ = out().size();
     out().push_back(':');
     const std::string_view lowered = url_.scheme();
     url_.special_ = false;
     defaultPort_ = -1;
-    for (const SpecialScheme& s : kSpecialSchemes) {
-      if (s.name == lowered) {
-        url_.special_ = true;
-        defaultPort_ = s.defaultPort;
+    if (lowered.size() <= 5) {
+      for (const SpecialScheme& s : kSpecialSchemes) {
+        if (s.name == lowered) {
+          url_.special_ = true;
+          defaultPort_ = s.defaultPort;
+          break;
+        }
       }
     }
     isFile_ = lowered == "file";
@@ -242,52 +281,60 @@ class UrlParser {
   // The authority state, then the host and port states, over the whole authority at once.
   bool authorityState() {
     out().append("//");
+    // One pass finds the end of the authority, its last '@' and the first ':' after that '@'
+    // outside brackets (where the port begins).
     std::size_t end = p_;
-    while (end < in_.size() && !isAuthorityEnd(in_[end])) ++end;
-    const std::string_view authority = in_.substr(p_, end - p_);
+    std::size_t atSign = std::string_view::npos;
+    std::size_t colon = std::string_view::npos;
+    bool insideBrackets = false;
+    for (; end < in_.size(); ++end) {
+      const char c = in_[end];
+      if (!kAuthorityStops[static_cast<unsigned char>(c)]) continue;
+      if (c == '/' || c == '?' || c == '#' || (c == '\\' && url_.special_)) break;
+      if (c == '@') {
+        atSign = end;
+        colon = std::string_view::npos;
+        insideBrackets = false;
+      } else if (c == '[') {
+        insideBrackets = true;
+      } else if (c == ']') {
+        insideBrackets = false;
+      } else if (c == ':' && !insideBrackets && colon == std::string_view::npos) {
+        colon = end;
+      }
+    }
     const std::size_t userinfoStart = out().size();
-    const std::size_t atSign = authority.rfind('@');
     if (atSign != std::string_view::npos) {
       // Every '@' but the last and every ':' but the first belong to the credentials.
-      const std::string_view userinfo = authority.substr(0, atSign);
-      const std::size_t colon = userinfo.find(':');
-      appendPercentEncoded(out(), userinfo.substr(0, colon), EncodeSet::Userinfo);
+      const std::string_view userinfo = in_.substr(p_, atSign - p_);
+      const std::size_t separator = userinfo.find(':');
+      appendPercentEncoded(out(), userinfo.substr(0, separator), EncodeSet::Userinfo);
       url_.usernameEnd_ = out().size();
-      if (colon != std::string_view::npos && colon + 1 < userinfo.size()) {
+      if (separator != std::string_view::npos && separator + 1 < userinfo.size()) {
         out().push_back(':');
-        appendPercentEncoded(out(), userinfo.substr(colon + 1), EncodeSet::Userinfo);
+        appendPercentEncoded(out(), userinfo.substr(separator + 1), EncodeSet::Userinfo);
       }
       if (out().size() != userinfoStart) out().push_back('@');
-      if (atSign + 1 == authority.size()) return false;
-      p_ += atSign + 1;
+      if (atSign + 1 == end) return false;
+      p_ = atSign + 1;
     } else {
       url_.usernameEnd_ = out().size();
     }
     url_.hostStart_ = out().size();
 
-    const std::string_view hostAndPort = in_.substr(p_, end - p_);
-    std::size_t colon = std::string_view::npos;
-    bool insideBrackets = false;
-    for (std::size_t i = 0; i < hostAndPort.size() && colon == std::string_view::npos; ++i) {
-      const char c = hostAndPort[i];
-      if (c == '[') insideBrackets = true;
-      if (c == ']') insideBrackets = false;
-      if (c == ':' && !insideBrackets) colon = i;
-    }
-    const std::string_view host = hostAndPort.substr(0, colon);
+    const std::string_view host =
+        in_.substr(p_, (colon != std::string_view::npos ? colon : end) - p_);
     if (host.empty() && (colon != std::string_view::npos || url_.special_)) return false;
     const std::optional<HostKind> kind = parseHost(host, !url_.special_, out());
     if (!kind) return false;
     url_.hostKind_ = *kind;
     url_.hostEnd_ = out().size();
-    if (colon != std::string_view::npos && !portState(hostAndPort.substr(colon + 1))) return false;
+    if (colon != std::string_view::npos && !portState(in_.substr(colon + 1, end - colon - 1))) {
+      return false;
+    }
     url_.authorityEnd_ = out().size();
     p_ = end;
     return pathStartState();
-  }
-
-  [[nodiscard]] bool isAuthorityEnd(char c) const noexcept {
-    return c == '/' || c == '?' || c == '#' || (url_.special_ && c == '\\');
   }
 
   bool portState(std::string_view digits) {
@@ -400,19 +447,61 @@ class UrlParser {
   // Path segments from here to a query, fragment or the end, each written as "/" and its
   // percent-encoded text and taken back when it turns out to be "." or "..".
   bool pathState() {
+    if (!copyPlainPath()) parsePathSegments();
+    const int c = at(p_);
+    if (c == '?' || c == '#') {
+      ++p_;
+      next_ = c == '?' ? Next::Query : Next::Fragment;
+    }
+    return true;
+  }
+
+  // The common path (nothing to encode, no backslash, no dot segment, no drive letter) is
+  // copied as it stands. Returns false, having written nothing, for any other path.
+  bool copyPlainPath() {
+    if (isFile_ && out().size() == url_.pathStart_ && (at(p_ + 1) == ':' || at(p_ + 1) == '|')) {
+      return false;
+    }
+    std::size_t end = p_;
+    bool segmentStart = true;
+    for (; end < in_.size(); ++end) {
+      const auto c = static_cast<unsigned char>(in_[end]);
+      if (segmentStart && (c == '.' || c == '%')) return false;
+      segmentStart = c == '/';
+      if (!kPathStops[c] || c == '/' || (c == '\\' && !url_.special_)) continue;
+      if (c == '?' || c == '#') break;
+      return false;
+    }
+    out().push_back('/');
+    out().append(in_.data() + p_, end - p_);
+    p_ = end;
+    return true;
+  }
+
+  void parsePathSegments() {
     for (;;) {
       const std::size_t segmentStart = out().size();
       out().push_back('/');
+      // One pass that both finds the end of the segment and encodes it.
+      std::size_t run = p_;
       std::size_t end = p_;
-      while (end < in_.size() && !isSlash(in_[end]) && in_[end] != '?' && in_[end] != '#') ++end;
-      appendPercentEncoded(out(), in_.substr(p_, end - p_), EncodeSet::Path);
+      for (; end < in_.size(); ++end) {
+        const auto c = static_cast<unsigned char>(in_[end]);
+        if (!kPathStops[c]) continue;
+        if (c == '/' || c == '?' || c == '#' || (c == '\\' && url_.special_)) break;
+        if (c == '\\') continue;
+        out().append(in_.data() + run, end - run);
+        appendPercentEncodedByte(out(), c);
+        run = end + 1;
+      }
+      out().append(in_.data() + run, end - run);
       const bool slash = isSlash(at(end));
       const std::string_view segment = std::string_view(out()).substr(segmentStart + 1);
-      if (isDoubleDotSegment(segment)) {
+      if (mayBeDotSegment(segment) && isDoubleDotSegment(segment)) {
         out().resize(segmentStart);
         shortenPath();
         if (!slash) out().push_back('/');
-      } else if (isSingleDotSegment(segment)) {
+      } else if (mayBeDotSegment(segment) && isSingleDotSegment(segment)) {
         out().resize(segmentStart);
         if (!slash) out().push_back('/');
       } else if (isFile_ && segmentStart == url_.pathStart_ && isWindowsDriveLetter(segment)) {
@@ -422,12 +511,6 @@ class UrlParser {
       if (!slash) break;
       ++p_;
     }
-    const int c = at(p_);
-    if (c == '?' || c == '#') {
-      ++p_;
-      next_ = c == '?' ? Next::Query : Next::Fragment;
-    }
-    return true;
   }
 
   bool opaquePathState() {
@@ -541,16 +624,17 @@ std::optional<Url> Url::parse(std::string_view input, const Url* base) {
   while (!input.empty() && isC0ControlOrSpace(input.front())) input.remove_prefix(1);
   while (!input.empty() && isC0ControlOrSpace(input.back())) input.remove_suffix(1);
   std::string cleaned;
-  bool hasTabOrNewline = false;
-  for (char c : input) hasTabOrNewline = hasTabOrNewline || isTabOrNewline(c);
-  if (hasTabOrNewline) {
+  const auto contains = [&input](char c) {
+    return std::memchr(input.data(), c, input.size()) != nullptr;
+  };
+  if (!input.empty() && (contains('\t') || contains('\n') || contains('\r'))) {
     cleaned.reserve(input.size());
     for (char c : input) {
       if (!isTabOrNewline(c)) cleaned.push_back(c);
     }
     input = cleaned;
   }
-  if (!utf8::isValid(input)) {
+  if (!isAscii(input) && !utf8::isValid(input)) {
     cleaned = utf8::toTextLossy(input);
     input = cleaned;
   }

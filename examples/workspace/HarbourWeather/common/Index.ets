@@ -1,0 +1,1 @@
+export { formatKnots } from './src/main/ets/utils/Units';
