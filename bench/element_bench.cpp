@@ -1,8 +1,15 @@
 // The reference walk against the bare parse it is built on, over a large generated element
 // file: the walk should add little to the parse.
+//
+//   element_bench [benchmark flags] [ELEMENT_FILE]
+//
+// With ELEMENT_FILE that file's text is used instead of the built-in one (which has
+// 100,000 entries).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "references/element_json_file_reference.h"
@@ -30,9 +37,14 @@ std::string makeElementFile() {
   return text;
 }
 
-const std::string& elementFile() {
-  static const std::string text = makeElementFile();
+std::string& elementFile() {
+  static std::string text;
   return text;
+}
+
+std::size_t& expectedEntries() {
+  static std::size_t count = kEntries;
+  return count;
 }
 
 void bareParse(benchmark::State& state) {
@@ -66,7 +78,7 @@ void findElementReferences(benchmark::State& state) {
     found = entries.size();
     benchmark::DoNotOptimize(entries.data());
   }
-  if (found != kEntries) state.SkipWithError("wrong number of entries");
+  if (expectedEntries() != 0 && found != expectedEntries()) state.SkipWithError("wrong number of entries");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -75,4 +87,21 @@ BENCHMARK(lockedParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(findElementReferences)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc == 2) {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", argv[1]);
+      return 1;
+    }
+    elementFile().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    expectedEntries() = 0;  // unknown for a text from outside
+  } else {
+    elementFile() = makeElementFile();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

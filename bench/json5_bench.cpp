@@ -1,8 +1,16 @@
 // Times parseJson5 on a build profile of about 1 KB and on a document of about 5 MB made of
-// many module profiles, and prints the mean time of one parse of each.
+// many profiles.
+//
+//   json5_bench [benchmark flags] [PROFILE_FILE BIG_FILE]
+//
+// With the two files their texts are parsed instead of the built-in ones, so that a driver
+// can time another reader on exactly the same texts.
 
-#include <chrono>
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -19,7 +27,7 @@ constexpr std::string_view kProfile = R"json5({
         name: "default",  // 此 product 的名称
         signingConfig: 'default',
         compatibleSdkVersion: "5.0.1(13)",
-                           runtimeOS : "HarmonyOS",
+                           runtimeOS : "OpenHarmony",
                            buildOption : {
                              strictMode : {
                                caseSensitiveCheck : true,
@@ -64,29 +72,56 @@ std::string bigDocument() {
   return text;
 }
 
-void run(const char* label, std::string_view text, int iterations) {
-  using Clock = std::chrono::steady_clock;
+std::string& profileText() {
+  static std::string text(kProfile);
+  return text;
+}
+
+std::string& bigText() {
+  static std::string text;
+  return text;
+}
+
+void parse(benchmark::State& state, const std::string& text) {
   std::size_t sink = 0;
-  const auto start = Clock::now();
-  for (int i = 0; i < iterations; ++i) {
+  for (auto _ : state) {
     const auto result = quorvel::utils::json::parseJson5(text);
     if (!result) {
-      std::fprintf(stderr, "%s: %u:%u: %s\n", label, result.error().line, result.error().column,
-                   result.error().message.c_str());
+      state.SkipWithError(result.error().message.c_str());
       return;
     }
     sink += result->isObject() ? result->asObject().size() : result->asArray().size();
+    benchmark::DoNotOptimize(sink);
   }
-  const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-  std::printf("%-28s %9zu bytes %12.2f us/parse  (%zu)\n", label, text.size(),
-              elapsed.count() / iterations, sink);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void buildProfile(benchmark::State& state) { parse(state, profileText()); }
+void bigDocumentParse(benchmark::State& state) { parse(state, bigText()); }
+
+BENCHMARK(buildProfile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bigDocumentParse)->Unit(benchmark::kMillisecond);
+
+bool readFile(const char* path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
 }
 
 }  // namespace
 
-int main() {
-  run("build profile", kProfile, 20000);
-  const std::string big = bigDocument();
-  run("5 MB of build profiles", big, 20);
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc == 3) {
+    if (!readFile(argv[1], profileText()) || !readFile(argv[2], bigText())) {
+      std::fprintf(stderr, "cannot read %s or %s\n", argv[1], argv[2]);
+      return 1;
+    }
+  } else {
+    bigText() = bigDocument();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   return 0;
 }

@@ -111,7 +111,7 @@ long buildWorkspace(const std::string& root) {
       for (int m = 0; m < 4; ++m) buildModule(b, numbered("module", m));
       b.dir("node_modules", [&] { buildPackages(b, 24, 2); });
       b.dir("oh_modules", [&] { buildPackages(b, 8, 1); });
-      b.dir(".hvigor", [&] {
+      b.dir(".build-cache", [&] {
         for (int c = 0; c < 10; ++c) b.dir(numbered("c", c), [&] { b.files("f", 30, ""); });
       });
     });

@@ -174,12 +174,18 @@ Result<napi_value> newObject(napi_env env) {
   return object;
 }
 
-Outcome setProperty(napi_env env, napi_value object, std::string_view key, napi_value value) {
+Result<napi_value> propertyKey(napi_env env, std::string_view key) {
   napi_value keyValue;
-  napi_status status = napi_create_string_utf8(env, key.data(), key.size(), &keyValue);
+  const napi_status status = napi_create_string_utf8(env, key.data(), key.size(), &keyValue);
   if (status != napi_ok) {
     return fail(status, "Failed to create property key with `" + std::string(key) + "`");
   }
+  return keyValue;
+}
+
+Outcome setPropertyWithKey(napi_env env, napi_value object, std::string_view key,
+                           napi_value keyValue, napi_value value) {
+  napi_status status;
   if (key == "__proto__") {
     // Assignment would replace the object's prototype; a JSON member is an own property.
     const napi_property_descriptor member = {
@@ -201,9 +207,7 @@ Outcome setProperty(napi_env env, napi_value object, std::string_view key, napi_
   return done();
 }
 
-}  // namespace
-
-Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
+Result<napi_value> convert(napi_env env, const JsonValue& json, PropertyKeys& keys) {
   napi_value value = nullptr;
   napi_status status = napi_ok;
   switch (json.kind()) {
@@ -239,7 +243,7 @@ Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
       const auto& elements = json.asArray();
       QUORVEL_TRY(array, newArray(env, elements.size()));
       for (std::size_t i = 0; i < elements.size(); ++i) {
-        QUORVEL_TRY(element, fromJson(env, elements[i]));
+        QUORVEL_TRY(element, convert(env, elements[i], keys));
         QUORVEL_CHECK(setElement(env, array, i, element));
       }
       return array;
@@ -247,8 +251,9 @@ Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
     case JsonValue::Kind::Object: {
       QUORVEL_TRY(object, newObject(env));
       for (const auto& [key, member] : json.asObject()) {
-        QUORVEL_TRY(memberValue, fromJson(env, member));
-        QUORVEL_CHECK(setProperty(env, object, key, memberValue));
+        QUORVEL_TRY(memberValue, convert(env, member, keys));
+        QUORVEL_TRY(keyValue, keys.get(env, key));
+        QUORVEL_CHECK(setPropertyWithKey(env, object, key, keyValue, memberValue));
       }
       return object;
     }
@@ -256,14 +261,43 @@ Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
   return fail(napi_generic_failure, "Unknown JSON value");
 }
 
+}  // namespace
+
+Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
+  PropertyKeys keys;
+  return convert(env, json, keys);
+}
+
+Result<napi_value> PropertyKeys::get(napi_env env, std::string_view key) {
+  for (std::size_t i = 0; i < inlineCount_; ++i) {
+    if (inline_[i].first == key) return inline_[i].second;
+  }
+  if (const auto found = more_.find(key); found != more_.end()) return found->second;
+  QUORVEL_TRY(keyValue, propertyKey(env, key));
+  if (inlineCount_ < kInline) {
+    inline_[inlineCount_++] = {key, keyValue};
+  } else {
+    more_.emplace(key, keyValue);
+  }
+  return keyValue;
+}
+
 Result<napi_value> fromStringProperties(
-    napi_env env, std::initializer_list<std::pair<std::string_view, std::string_view>> properties) {
+    napi_env env, PropertyKeys& keys,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> properties) {
   QUORVEL_TRY(object, newObject(env));
   for (const auto& [key, text] : properties) {
     QUORVEL_TRY(value, fromString(env, text));
-    QUORVEL_CHECK(setProperty(env, object, key, value));
+    QUORVEL_TRY(keyValue, keys.get(env, key));
+    QUORVEL_CHECK(setPropertyWithKey(env, object, key, keyValue, value));
   }
   return object;
+}
+
+Result<napi_value> fromStringProperties(
+    napi_env env, std::initializer_list<std::pair<std::string_view, std::string_view>> properties) {
+  PropertyKeys keys;
+  return fromStringProperties(env, keys, properties);
 }
 
 }  // namespace quorvel::binding

@@ -4,10 +4,12 @@
 
 #include <node_api.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,32 @@ Result<napi_value> fromUint32(napi_env env, std::uint32_t value);
 Result<napi_value> undefinedValue(napi_env env);
 Result<napi_value> nullValue(napi_env env);
 Result<napi_value> fromJson(napi_env env, const utils::json::JsonValue& value);
+
+// The key strings made during one conversion. Results repeat a few keys many times, and V8
+// internalizes a key string the first time it names a property, so reusing that string
+// spares a string creation and a string-table lookup per property. Only key strings are
+// shared, never values, and only within one call: the table lives on the caller's stack.
+// The keys viewed must outlive the table.
+class PropertyKeys {
+ public:
+  // The key string for `key`, made with napi_create_string_utf8 on first use.
+  Result<napi_value> get(napi_env env, std::string_view key);
+
+ private:
+  // Most results have a handful of distinct keys: those are searched in place.
+  static constexpr std::size_t kInline = 8;
+  std::array<std::pair<std::string_view, napi_value>, kInline> inline_{};
+  std::size_t inlineCount_ = 0;
+  std::unordered_map<std::string_view, napi_value> more_;
+};
+
 // A plain object with string properties, created in the order given.
 Result<napi_value> fromStringProperties(
     napi_env env, std::initializer_list<std::pair<std::string_view, std::string_view>> properties);
+// The same, taking its key strings from `keys`.
+Result<napi_value> fromStringProperties(
+    napi_env env, PropertyKeys& keys,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> properties);
 
 Result<napi_value> newArray(napi_env env, std::size_t length);
 Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value element);

@@ -8,7 +8,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "binding/class_info.h"
 
@@ -36,7 +37,19 @@ class InstanceTable {
   void erase(napi_env env, const void* record);
 
  private:
-  std::unordered_map<const void*, InstanceEntry> entries_;
+  // Open addressing with linear probing: one flat array of slots, found by a multiplicative
+  // hash of the address, instead of one allocated node per record. A null record marks an
+  // empty slot; erasing shifts later slots of the same run back, so no tombstones.
+  struct Slot {
+    const void* record = nullptr;
+    InstanceEntry entry{};
+  };
+
+  [[nodiscard]] std::size_t home(const void* record) const noexcept;
+  void grow();
+
+  std::vector<Slot> slots_;  // empty, or a power-of-two size
+  std::size_t size_ = 0;
 };
 
 class ConstructorTable {

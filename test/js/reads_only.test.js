@@ -30,8 +30,9 @@ function traced(t, code) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-strace-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const log = path.join(dir, 'log');
-  // strace itself runs without a preloaded sanitizer runtime; the traced node gets it back.
-  const env = { ...process.env };
+  // strace itself runs without a preloaded sanitizer runtime; the traced node gets it back,
+  // without the leak check, which cannot run under ptrace.
+  const env = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
   const preload = env.LD_PRELOAD;
   delete env.LD_PRELOAD;
   const r = spawnSync('strace', ['-f', '-qq', '-e', 'trace=%file,openat', '-o', log,

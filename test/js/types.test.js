@@ -19,11 +19,14 @@ const TSC = require.resolve('typescript/bin/tsc');
 // Type-checks the files (paths relative to the repository) and returns the exit status and
 // the diagnostics as { file, line, code }.
 function typecheck(files) {
+  // The compiler loads no add-on; it runs without any sanitizer runtime the suite was given.
+  const env = { ...process.env };
+  for (const name of ['LD_PRELOAD', 'NODE_OPTIONS', 'ASAN_OPTIONS', 'UBSAN_OPTIONS']) delete env[name];
   const r = spawnSync(process.execPath, [
     TSC, '--noEmit', '--strict', '--pretty', 'false',
     '--target', 'es2022', '--module', 'node16', '--moduleResolution', 'node16',
     ...files,
-  ], { cwd: ROOT, encoding: 'utf8' });
+  ], { cwd: ROOT, encoding: 'utf8', env });
   assert.equal(r.error, undefined);
   const diagnostics = [];
   for (const line of r.stdout.split('\n')) {

@@ -22,8 +22,9 @@ napi_value analyzeQualifier(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(name, frame.string(0));
     std::vector<qualifier::Qualifier> qualifiers = qualifier::analyzeQualifier(name);
-    return fromArray(frame.env(), qualifiers, [&frame](const qualifier::Qualifier& q) {
-      return fromStringProperties(frame.env(),
+    PropertyKeys keys;
+    return fromArray(frame.env(), qualifiers, [&frame, &keys](const qualifier::Qualifier& q) {
+      return fromStringProperties(frame.env(), keys,
                                   {{"qualifierType", qualifier::qualifierTypeName(q.qualifierType)},
                                    {"qualifierValue", q.qualifierValue}});
     });

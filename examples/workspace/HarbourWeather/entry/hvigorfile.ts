@@ -1,6 +1,0 @@
-import { hapTasks } from '@ohos/hvigor-ohos-plugin';
-
-export default {
-  system: hapTasks,
-  plugins: []
-}

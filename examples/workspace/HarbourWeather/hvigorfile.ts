@@ -1,6 +1,0 @@
-import { appTasks } from '@ohos/hvigor-ohos-plugin';
-
-export default {
-  system: appTasks,
-  plugins: []
-}
