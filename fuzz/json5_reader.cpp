@@ -36,7 +36,8 @@ void checkValue(const JsonValue& root, bool utf8Input) {
         break;
       case JsonValue::Kind::Array:
         FUZZ_CHECK(item.depth < quorvel::utils::json::kMaxJson5Depth, "array nested too deep");
-        for (const JsonValue& element : value.asArray()) stack.push_back({&element, item.depth + 1});
+        for (const JsonValue& element : value.asArray())
+          stack.push_back({&element, item.depth + 1});
         break;
       case JsonValue::Kind::Object: {
         FUZZ_CHECK(item.depth < quorvel::utils::json::kMaxJson5Depth, "object nested too deep");

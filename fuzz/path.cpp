@@ -70,8 +70,7 @@ void checkJoin(std::string_view base, std::string_view name) {
   }
   FUZZ_CHECK(joined.starts_with(base) && joined.ends_with(name), "joinPath loses a part");
   FUZZ_CHECK(joined.size() == base.size() + name.size() ||
-                 (joined.size() == base.size() + name.size() + 1 &&
-                  joined[base.size()] == '/'),
+                 (joined.size() == base.size() + name.size() + 1 && joined[base.size()] == '/'),
              "joinPath adds more than one '/'");
   FUZZ_CHECK(base.empty() || base.ends_with('/') || joined.size() > base.size(),
              "joinPath puts nothing between");
