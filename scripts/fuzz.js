@@ -202,6 +202,10 @@ function* elementSeeds() {
   }
 }
 
+const SIMPLE_ESCAPES = {
+  n: 10, t: 9, r: 13, v: 11, f: 12, a: 7, b: 8, '\\': 92, '"': 34, "'": 39, '?': 63,
+};
+
 // The string literals of a C++ test file, unescaped; raw strings included.
 function* cppStringLiterals(file) {
   let source;
@@ -224,10 +228,9 @@ function* cppStringLiterals(file) {
         continue;
       }
       const c = s[++i];
-      const simple = { n: 10, t: 9, r: 13, v: 11, f: 12, a: 7, b: 8, '\\': 92, '"': 34, "'": 39, '?': 63 };
-      if (c in simple) bytes.push(simple[c]);
+      if (c in SIMPLE_ESCAPES) bytes.push(SIMPLE_ESCAPES[c]);
       else if (c === 'x') {
-        const hex = /^[0-9a-fA-F]{1,2}/.exec(s.slice(i + 1))[0];
+        const hex = /^[0-9a-fA-F]{0,2}/.exec(s.slice(i + 1))[0] || '0';
         bytes.push(parseInt(hex, 16));
         i += hex.length;
       } else if (/[0-7]/.test(c)) {
@@ -236,7 +239,8 @@ function* cppStringLiterals(file) {
         i += oct.length - 1;
       } else if (c === 'u' || c === 'U') {
         const n = c === 'u' ? 4 : 8;
-        bytes.push(...Buffer.from(String.fromCodePoint(parseInt(s.slice(i + 1, i + 1 + n), 16)), 'utf8'));
+        const code = parseInt(s.slice(i + 1, i + 1 + n), 16);
+        if (code <= 0x10ffff) bytes.push(...Buffer.from(String.fromCodePoint(code), 'utf8'));
         i += n;
       } else {
         bytes.push(...Buffer.from(c, 'utf8'));
@@ -251,8 +255,8 @@ function writeSeeds(name) {
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir, { recursive: true });
   const target = TARGETS[name];
-  const tables = target.table;
-  const sources = [target.seeds(), ...tables.map((t) => cppStringLiterals(path.join(root, 'test', 'cpp', t)))];
+  const tables = target.table.map((t) => cppStringLiterals(path.join(root, 'test', 'cpp', t)));
+  const sources = [target.seeds(), ...tables];
   let count = 0;
   for (const source of sources) {
     for (const seed of source) {
@@ -299,7 +303,8 @@ function fuzzOne(name, seconds) {
       const units = /stat::number_of_executed_units:\s*(\d+)/.exec(text);
       const done = /Done (\d+) runs in (\d+) second/.exec(text);
       const crashes = fs.readdirSync(artifacts).filter((f) => isFinding(f) && !before.has(f));
-      resolve({ name, code: code ?? signal, executions: units ? Number(units[1]) : done ? Number(done[1]) : null, crashes, artifacts });
+      const executions = units ? Number(units[1]) : done ? Number(done[1]) : null;
+      resolve({ name, code: code ?? signal, executions, crashes, artifacts });
     });
   });
 }
@@ -319,7 +324,10 @@ async function main() {
   for (const r of results.sort((a, b) => a.name.localeCompare(b.name))) {
     const bad = r.code !== 0 || (r.crashes ?? []).length > 0;
     failed ||= bad;
-    console.log(`${r.name.padEnd(22)}  ${String(r.code).padStart(4)}  ${String(r.executions ?? '?').padStart(10)}  ${bad ? (r.crashes ?? []).map((c) => path.join(path.relative(root, r.artifacts), c)).join(' ') : ''}`);
+    const found = (r.crashes ?? []).map((c) => path.join(path.relative(root, r.artifacts), c));
+    const executions = String(r.executions ?? '?').padStart(10);
+    const exit = String(r.code).padStart(4);
+    console.log(`${r.name.padEnd(22)}  ${exit}  ${executions}  ${found.join(' ')}`);
     if (r.error) console.log(`  ${r.error.message}`);
   }
   process.exit(failed ? 1 : 0);
