@@ -141,3 +141,58 @@ test('nesting up to the bound converts', () => {
   }
   assert.strictEqual(depth, 1000);
 });
+
+test('converted objects are plain data: own, writable, enumerable, configurable members', () => {
+  const value = parseJson5("{ b: 1, a: [true, null, 'x'], c: { d: 'é' } }");
+  for (const object of [value, value.c]) {
+    assert.strictEqual(Object.getPrototypeOf(object), Object.prototype);
+    assert.ok(Object.isExtensible(object));
+    for (const key of Reflect.ownKeys(object)) {
+      assert.deepStrictEqual(Object.getOwnPropertyDescriptor(object, key),
+        { value: object[key], writable: true, enumerable: true, configurable: true }, key);
+    }
+  }
+  assert.ok(Array.isArray(value.a));
+  assert.strictEqual(Object.getPrototypeOf(value.a), Array.prototype);
+  assert.deepStrictEqual(Reflect.ownKeys(value.a), ['0', '1', '2', 'length']);
+  // A fresh object each time, also for equal texts.
+  assert.notStrictEqual(parseJson5('{}'), parseJson5('{}'));
+});
+
+test('integer-like keys come first in numeric order, the rest in byte order', () => {
+  const value = parseJson5('{ "b": 1, "10": 2, "a": 3, "2": 4, "01": 5, "-1": 6, "4294967295": 7, "4294967294": 8 }');
+  assert.deepStrictEqual(Object.keys(value), ['2', '10', '4294967294', '-1', '01', '4294967295', 'a', 'b']);
+  assert.deepStrictEqual(Object.values(value), [4, 2, 8, 6, 5, 7, 3, 1]);
+});
+
+test('a "__proto__" member is an own property and leaves the prototype alone', () => {
+  const value = parseJson5('{ "__proto__": { "polluted": true }, "z": 1 }');
+  assert.strictEqual(Object.getPrototypeOf(value), Object.prototype);
+  assert.deepStrictEqual(Object.keys(value), ['__proto__', 'z']);
+  assert.deepStrictEqual(Object.getOwnPropertyDescriptor(value, '__proto__'),
+    { value: { polluted: true }, writable: true, enumerable: true, configurable: true });
+  assert.strictEqual(({}).polluted, undefined);
+  const nested = parseJson5('[{ "__proto__": null }]');
+  assert.strictEqual(Object.getPrototypeOf(nested[0]), Object.prototype);
+  assert.strictEqual(Object.getOwnPropertyDescriptor(nested[0], '__proto__').value, null);
+});
+
+test('strings convert alike whether ASCII, Latin-1, other planes or escaped', () => {
+  const texts = ['', 'plain ascii', 'ü and é', 'ÿ\u0080', '文字', '\u{1F3BC}', 'a\u0000b', 'x'.repeat(5000),
+    `${'y'.repeat(300)}é`, 'key\u2028'];
+  for (const text of texts) {
+    assert.strictEqual(parseJson5(JSON.stringify(text)), text);
+    const object = parseJson5(JSON.stringify({ [text]: text }));
+    assert.deepStrictEqual(Object.keys(object), [text]);
+    assert.strictEqual(object[text], text);
+  }
+});
+
+test('string arguments of any length and content arrive whole', () => {
+  for (const text of ['', 'é', '\u{1F3BC}', 'a'.repeat(250) + '\u{1F3BC}'.repeat(3), 'b'.repeat(509) + '\u{1F3BC}',
+    'c'.repeat(510) + 'é', 'd'.repeat(511) + '文', 'e'.repeat(100_000) + 'é', '\uD800 lone', 'z\uDC00']) {
+    const expected = text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+    assert.strictEqual(parseJson5(JSON.stringify(expected)), expected);
+    assert.strictEqual(parseJson5(`"${text}"`), expected);
+  }
+});

@@ -354,3 +354,20 @@ test('wrongly typed arguments throw the conversion failures', async (t) => {
     assert.throws(() => QualifierUtils.isMnc('0', '460'), { code: 'NumberExpected' });
   });
 });
+
+test('analyzeQualifier entries are plain data objects in a plain array', () => {
+  const result = QualifierUtils.analyzeQualifier('mcc460_mnc01_zh_Hans_CN-vertical-car-dark-xldpi');
+  assert.strictEqual(Object.getPrototypeOf(result), Array.prototype);
+  assert.deepStrictEqual(Reflect.ownKeys(result), [...result.keys()].map(String).concat('length'));
+  for (const entry of result) {
+    assert.strictEqual(Object.getPrototypeOf(entry), Object.prototype);
+    assert.ok(Object.isExtensible(entry));
+    assert.deepStrictEqual(Reflect.ownKeys(entry), ['qualifierType', 'qualifierValue']);
+    for (const key of ['qualifierType', 'qualifierValue']) {
+      assert.deepStrictEqual(Object.getOwnPropertyDescriptor(entry, key),
+        { value: entry[key], writable: true, enumerable: true, configurable: true });
+    }
+  }
+  assert.deepStrictEqual(result.map((e) => e.qualifierType),
+    ['MCC', 'MNC', 'LanguageCode', 'LanguageCode', 'RegionCode', 'Orientation', 'DeviceType', 'ColorMode', 'ScreenDensity']);
+});
