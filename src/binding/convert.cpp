@@ -1,6 +1,7 @@
 #include "binding/convert.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace quorvel::binding {
 
@@ -95,8 +96,14 @@ std::string describe(napi_env env, napi_value value) {
 }  // namespace
 
 Result<std::string> toString(napi_env env, napi_value value) {
+  // Most arguments are short: one copy into a stack buffer spares the call that measures the
+  // length. The runtime writes only whole characters (at most 4 bytes each), so when at
+  // least 4 bytes of room are left over the whole string was written.
+  char buffer[512];
   std::size_t length = 0;
-  napi_status status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  napi_status status = napi_get_value_string_utf8(env, value, buffer, sizeof buffer, &length);
+  if (status == napi_ok && length + 4 < sizeof buffer) return std::string(buffer, length);
+  if (status == napi_ok) status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
   if (status == napi_ok) {
     std::string text(length, '\0');
     status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &length);
@@ -114,9 +121,32 @@ Result<std::uint32_t> toUint32(napi_env env, napi_value value) {
   return fail(status, std::string("Expected a number argument, got ") + typeName(type));
 }
 
+namespace {
+
+bool isAscii(std::string_view text) noexcept {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t bits = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    bits |= word;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+napi_status createString(napi_env env, std::string_view text, napi_value* result) {
+  // ASCII text is the same string read as Latin-1, which the runtime copies without decoding.
+  if (isAscii(text)) return napi_create_string_latin1(env, text.data(), text.size(), result);
+  return napi_create_string_utf8(env, text.data(), text.size(), result);
+}
+
 Result<napi_value> fromString(napi_env env, std::string_view text) {
   napi_value value;
-  const napi_status status = napi_create_string_utf8(env, text.data(), text.size(), &value);
+  const napi_status status = createString(env, text, &value);
   if (status != napi_ok) return fail(status, "Failed to create napi string value");
   return value;
 }
@@ -176,96 +206,116 @@ Result<napi_value> newObject(napi_env env) {
 
 Result<napi_value> propertyKey(napi_env env, std::string_view key) {
   napi_value keyValue;
-  const napi_status status = napi_create_string_utf8(env, key.data(), key.size(), &keyValue);
+  const napi_status status = createString(env, key, &keyValue);
   if (status != napi_ok) {
     return fail(status, "Failed to create property key with `" + std::string(key) + "`");
   }
   return keyValue;
 }
 
-Outcome setPropertyWithKey(napi_env env, napi_value object, std::string_view key,
-                           napi_value keyValue, napi_value value) {
-  napi_status status;
-  if (key == "__proto__") {
-    // Assignment would replace the object's prototype; a JSON member is an own property.
-    const napi_property_descriptor member = {
-        nullptr,
-        keyValue,
-        nullptr,
-        nullptr,
-        nullptr,
-        value,
-        static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable),
-        nullptr};
-    status = napi_define_properties(env, object, 1, &member);
-  } else {
-    status = napi_set_property(env, object, keyValue, value);
-  }
-  if (status != napi_ok) {
-    return fail(status, "Failed to set property with field `" + std::string(key) + "`");
-  }
-  return done();
+constexpr auto kDataMember =
+    static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
+
+napi_property_descriptor dataMember(napi_value key, napi_value value) {
+  return {nullptr, key, nullptr, nullptr, nullptr, value, kDataMember, nullptr};
 }
 
-Result<napi_value> convert(napi_env env, const JsonValue& json, PropertyKeys& keys) {
-  napi_value value = nullptr;
-  napi_status status = napi_ok;
-  switch (json.kind()) {
-    case JsonValue::Kind::Null:
-      status = napi_get_null(env, &value);
-      if (status != napi_ok) return fail(status, "Failed to create napi null value");
-      return value;
-    case JsonValue::Kind::Boolean:
-      return fromBoolean(env, json.asBoolean());
-    case JsonValue::Kind::Double:
-      status = napi_create_double(env, json.asDouble(), &value);
-      if (status != napi_ok) return fail(status, "Failed to create napi f64 value");
-      return value;
-    case JsonValue::Kind::Signed:
-      status = napi_create_int64(env, json.asSigned(), &value);
-      if (status != napi_ok) return fail(status, "Failed to create napi i64 value");
-      return value;
-    case JsonValue::Kind::Unsigned: {
-      const std::uint64_t number = json.asUnsigned();
-      if (number <= static_cast<std::uint64_t>(INT64_MAX)) {
-        status = napi_create_int64(env, static_cast<std::int64_t>(number), &value);
+// Defines all members of a fresh plain object in one call. A writable, enumerable and
+// configurable data member is what assignment would make there, and the runtime defines
+// those on its fast path; unlike assignment, a "__proto__" member stays an own property
+// instead of replacing the prototype. `keyOf(i)` names member i for the failure message.
+template <typename KeyOf>
+Outcome defineMembers(napi_env env, napi_value object, const napi_property_descriptor* members,
+                      std::size_t count, KeyOf&& keyOf) {
+  if (count == 0) return done();
+  const napi_status status = napi_define_properties(env, object, count, members);
+  if (status == napi_ok) return done();
+  // Name the first member that did not get defined.
+  std::size_t failed = 0;
+  for (bool has = true; failed + 1 < count; ++failed) {
+    if (napi_has_own_property(env, object, members[failed].name, &has) != napi_ok || !has) break;
+  }
+  return fail(status, "Failed to set property with field `" + std::string(keyOf(failed)) + "`");
+}
+
+class Converter {
+ public:
+  explicit Converter(napi_env env) : env_(env) {}
+
+  Result<napi_value> convert(const JsonValue& json) {
+    napi_value value = nullptr;
+    napi_status status = napi_ok;
+    switch (json.kind()) {
+      case JsonValue::Kind::Null:
+        status = napi_get_null(env_, &value);
+        if (status != napi_ok) return fail(status, "Failed to create napi null value");
+        return value;
+      case JsonValue::Kind::Boolean:
+        return fromBoolean(env_, json.asBoolean());
+      case JsonValue::Kind::Double:
+        status = napi_create_double(env_, json.asDouble(), &value);
+        if (status != napi_ok) return fail(status, "Failed to create napi f64 value");
+        return value;
+      case JsonValue::Kind::Signed:
+        status = napi_create_int64(env_, json.asSigned(), &value);
         if (status != napi_ok) return fail(status, "Failed to create napi i64 value");
         return value;
+      case JsonValue::Kind::Unsigned: {
+        const std::uint64_t number = json.asUnsigned();
+        if (number <= static_cast<std::uint64_t>(INT64_MAX)) {
+          status = napi_create_int64(env_, static_cast<std::int64_t>(number), &value);
+          if (status != napi_ok) return fail(status, "Failed to create napi i64 value");
+          return value;
+        }
+        // Above 2^63 - 1 the decimal digits survive only as a string.
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        return fromString(env_, std::string_view(digits, static_cast<std::size_t>(end - digits)));
       }
-      // Above 2^63 - 1 the decimal digits survive only as a string.
-      char digits[24];
-      const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-      return fromString(env, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-    }
-    case JsonValue::Kind::String:
-      return fromString(env, json.asString());
-    case JsonValue::Kind::Array: {
-      const auto& elements = json.asArray();
-      QUORVEL_TRY(array, newArray(env, elements.size()));
-      for (std::size_t i = 0; i < elements.size(); ++i) {
-        QUORVEL_TRY(element, convert(env, elements[i], keys));
-        QUORVEL_CHECK(setElement(env, array, i, element));
+      case JsonValue::Kind::String:
+        return fromString(env_, json.asString());
+      case JsonValue::Kind::Array: {
+        const auto& elements = json.asArray();
+        QUORVEL_TRY(array, newArray(env_, elements.size()));
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+          QUORVEL_TRY(element, convert(elements[i]));
+          QUORVEL_CHECK(setElement(env_, array, i, element));
+        }
+        return array;
       }
-      return array;
-    }
-    case JsonValue::Kind::Object: {
-      QUORVEL_TRY(object, newObject(env));
-      for (const auto& [key, member] : json.asObject()) {
-        QUORVEL_TRY(memberValue, convert(env, member, keys));
-        QUORVEL_TRY(keyValue, keys.get(env, key));
-        QUORVEL_CHECK(setPropertyWithKey(env, object, key, keyValue, memberValue));
+      case JsonValue::Kind::Object: {
+        const auto& members = json.asObject();
+        QUORVEL_TRY(object, newObject(env_));
+        // The members of nested objects are gathered above this object's and gone again
+        // before its next member, so this object's descriptors stay contiguous.
+        const std::size_t base = descriptors_.size();
+        for (const auto& [key, member] : members) {
+          QUORVEL_TRY(memberValue, convert(member));
+          QUORVEL_TRY(keyValue, keys_.get(env_, key));
+          descriptors_.push_back(dataMember(keyValue, memberValue));
+        }
+        Outcome defined =
+            defineMembers(env_, object, descriptors_.data() + base, members.size(),
+                          [&members](std::size_t i) -> std::string_view { return members[i].first; });
+        descriptors_.resize(base);
+        QUORVEL_CHECK(std::move(defined));
+        return object;
       }
-      return object;
     }
+    return fail(napi_generic_failure, "Unknown JSON value");
   }
-  return fail(napi_generic_failure, "Unknown JSON value");
-}
+
+ private:
+  napi_env env_;
+  PropertyKeys keys_;
+  std::vector<napi_property_descriptor> descriptors_;
+};
 
 }  // namespace
 
 Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
-  PropertyKeys keys;
-  return convert(env, json, keys);
+  Converter converter(env);
+  return converter.convert(json);
 }
 
 Result<napi_value> PropertyKeys::get(napi_env env, std::string_view key) {
@@ -286,10 +336,22 @@ Result<napi_value> fromStringProperties(
     napi_env env, PropertyKeys& keys,
     std::initializer_list<std::pair<std::string_view, std::string_view>> properties) {
   QUORVEL_TRY(object, newObject(env));
+  // Defined in batches of up to kMost, each batch in one call.
+  constexpr std::size_t kMost = 8;
+  std::array<napi_property_descriptor, kMost> members;
+  std::size_t count = 0;
+  std::size_t defined = 0;
   for (const auto& [key, text] : properties) {
     QUORVEL_TRY(value, fromString(env, text));
     QUORVEL_TRY(keyValue, keys.get(env, key));
-    QUORVEL_CHECK(setPropertyWithKey(env, object, key, keyValue, value));
+    members[count++] = dataMember(keyValue, value);
+    if (count == kMost || defined + count == properties.size()) {
+      QUORVEL_CHECK(defineMembers(env, object, members.data(), count, [&](std::size_t i) {
+        return (properties.begin() + defined + i)->first;
+      }));
+      defined += count;
+      count = 0;
+    }
   }
   return object;
 }
