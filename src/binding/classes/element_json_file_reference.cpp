@@ -10,9 +10,14 @@ namespace quorvel::binding {
 namespace {
 
 using references::ElementReferenceEntry;
+using references::ElementReferenceTexts;
 
 struct ElementJsonFileReferenceRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
+  // The file's text as findAll parsed it, shared by every reference found in it; the entry
+  // says where its texts lie in it. A reload of the file swaps in a new text and leaves
+  // this one as it was.
+  std::shared_ptr<const std::string> text;
   ElementReferenceEntry entry;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
@@ -22,13 +27,13 @@ napi_value findAll(napi_env env, napi_callback_info info) {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
     // The share keeps the parser alive for the parse whatever becomes of the file record.
     const auto parser = file.record().file.parser;
-    std::vector<ElementReferenceEntry> entries =
-        references::findElementReferences(*parser, file.record().file.content);
+    const std::shared_ptr<const std::string> text = file.record().file.content;
+    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*parser, *text);
     std::vector<ElementJsonFileReferenceRecord> records;
     records.reserve(entries.size());
-    for (ElementReferenceEntry& entry : entries) {
+    for (const ElementReferenceEntry& entry : entries) {
       QUORVEL_TRY(handle, file.share());
-      records.push_back({std::move(entry), std::move(handle)});
+      records.push_back({text, entry, std::move(handle)});
     }
     return wrapAll(frame.env(), std::move(records));
   });
@@ -38,7 +43,7 @@ template <auto Text>
 napi_value textGetter(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
-    return fromString(frame.env(), Text(self->entry));
+    return fromString(frame.env(), Text(self->entry.textsIn(*self->text)));
   });
 }
 
@@ -50,20 +55,14 @@ napi_value positionGetter(napi_env env, napi_callback_info info) {
   });
 }
 
-constexpr auto elementType = [](const ElementReferenceEntry& e) { return e.elementTypeText(); };
-constexpr auto fullElementType = [](const ElementReferenceEntry& e) -> std::string_view {
-  return e.elementType;
-};
-constexpr auto nameText = [](const ElementReferenceEntry& e) { return e.nameText(); };
-constexpr auto nameFullText = [](const ElementReferenceEntry& e) -> std::string_view {
-  return e.name;
-};
-constexpr auto valueText = [](const ElementReferenceEntry& e) { return e.valueText(); };
-constexpr auto valueFullText = [](const ElementReferenceEntry& e) -> std::string_view {
-  return e.value;
-};
-constexpr auto etsFormat = [](const ElementReferenceEntry& e) { return e.toEtsFormat(); };
-constexpr auto jsonFormat = [](const ElementReferenceEntry& e) { return e.toJsonFormat(); };
+constexpr auto elementType = [](const ElementReferenceTexts& e) { return e.elementTypeText(); };
+constexpr auto fullElementType = [](const ElementReferenceTexts& e) { return e.elementType; };
+constexpr auto nameText = [](const ElementReferenceTexts& e) { return e.nameText(); };
+constexpr auto nameFullText = [](const ElementReferenceTexts& e) { return e.name; };
+constexpr auto valueText = [](const ElementReferenceTexts& e) { return e.valueText(); };
+constexpr auto valueFullText = [](const ElementReferenceTexts& e) { return e.value; };
+constexpr auto etsFormat = [](const ElementReferenceTexts& e) { return e.toEtsFormat(); };
+constexpr auto jsonFormat = [](const ElementReferenceTexts& e) { return e.toJsonFormat(); };
 
 const ClassRegistry::ClassRegistration registration(
     kElementJsonFileReferenceClass,
