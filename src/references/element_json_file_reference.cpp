@@ -43,7 +43,6 @@ void forEachChild(TreeCursor& cursor, TSNode node, Visit&& visit) {
 struct StringMember {
   TextSpan text;
   std::uint32_t start;
-  std::uint32_t end;
 };
 
 // One cursor per level of the accepted shape, since each level walks while its parent's
@@ -106,15 +105,13 @@ class Walk {
       }
     });
     if (!name || !value) return;
-    entries_.push_back(ElementReferenceEntry{elementType, name->text, value->text, name->start,
-                                             name->end, value->start, value->end});
+    entries_.push_back(
+        ElementReferenceEntry{elementType, name->text, value->text, name->start, value->start});
   }
 
   // Members are met in text order, so the counter only ever moves forward.
   StringMember stringMember(TSNode node) noexcept {
-    const std::uint32_t start = counter_.positionOf(ts_node_start_byte(node));
-    const std::uint32_t end = counter_.positionOf(ts_node_end_byte(node));
-    return {spanOf(text_, node), start, end};
+    return {spanOf(text_, node), counter_.positionOf(ts_node_start_byte(node))};
   }
 
   std::string_view text_;
@@ -140,6 +137,24 @@ std::string_view withoutQuotes(std::string_view text) noexcept {
 std::string_view TextSpan::in(std::string_view text) const noexcept {
   if (offset >= text.size()) return {};
   return text.substr(offset, length);
+}
+
+namespace {
+
+// `start` plus the code points of `span`, saturating as positions do.
+std::uint32_t endOf(std::uint32_t start, TextSpan span, std::string_view text) noexcept {
+  const std::string_view bytes = span.in(text);
+  const std::uint32_t count = utils::CodePointCounter(bytes).positionOf(bytes.size());
+  return count > UINT32_MAX - start ? UINT32_MAX : start + count;
+}
+
+}  // namespace
+
+std::uint32_t ElementReferenceEntry::nameEnd(std::string_view text) const noexcept {
+  return endOf(nameStart, name, text);
+}
+std::uint32_t ElementReferenceEntry::valueEnd(std::string_view text) const noexcept {
+  return endOf(valueStart, value, text);
 }
 
 std::string_view ElementReferenceTexts::elementTypeText() const noexcept {

@@ -39,20 +39,21 @@ struct ElementReferenceTexts {
 
 // One entry: where its texts lie in the text it was found in, and its positions, which
 // count code points from the start of that text, ends exclusive. It holds no text itself,
-// so that whoever keeps entries keeps one text for all of them.
+// so that whoever keeps entries keeps one text for all of them; and it stores no ends,
+// since each is its start plus the code points of its text. Every member taking `text`
+// must be given the text the entry was found in.
 struct ElementReferenceEntry {
   TextSpan elementType;
   TextSpan name;
   TextSpan value;
   std::uint32_t nameStart = 0;
-  std::uint32_t nameEnd = 0;
   std::uint32_t valueStart = 0;
-  std::uint32_t valueEnd = 0;
 
-  // `text` must be the text the entry was found in.
   [[nodiscard]] ElementReferenceTexts textsIn(std::string_view text) const noexcept {
     return {elementType.in(text), name.in(text), value.in(text)};
   }
+  [[nodiscard]] std::uint32_t nameEnd(std::string_view text) const noexcept;
+  [[nodiscard]] std::uint32_t valueEnd(std::string_view text) const noexcept;
 };
 
 // `text` without one leading '"' and then one trailing '"', each only if present.

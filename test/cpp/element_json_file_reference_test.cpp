@@ -36,8 +36,8 @@ void expectPositionsCutTheTexts(std::string_view text,
   };
   for (const ElementReferenceEntry& e : entries) {
     const ElementReferenceTexts texts = e.textsIn(text);
-    EXPECT_EQ(cut(e.nameStart, e.nameEnd), texts.name);
-    EXPECT_EQ(cut(e.valueStart, e.valueEnd), texts.value);
+    EXPECT_EQ(cut(e.nameStart, e.nameEnd(text)), texts.name);
+    EXPECT_EQ(cut(e.valueStart, e.valueEnd(text)), texts.value);
   }
 }
 
@@ -56,9 +56,9 @@ TEST(ElementReference, WorkedExample) {
   EXPECT_EQ(hiTexts.value, "\"Grüße\"");
   EXPECT_EQ(hiTexts.valueText(), "Grüße");
   EXPECT_EQ(hi.nameStart, 19u);
-  EXPECT_EQ(hi.nameEnd, 23u);
+  EXPECT_EQ(hi.nameEnd(text), 23u);
   EXPECT_EQ(hi.valueStart, 32u);
-  EXPECT_EQ(hi.valueEnd, 39u);
+  EXPECT_EQ(hi.valueEnd(text), 39u);
   EXPECT_EQ(hiTexts.toEtsFormat(), "app.string.hi");
   EXPECT_EQ(hiTexts.toJsonFormat(), "$string:hi");
 
@@ -66,9 +66,9 @@ TEST(ElementReference, WorkedExample) {
   EXPECT_EQ(bye.textsIn(text).nameText(), "bye");
   EXPECT_EQ(bye.textsIn(text).valueText(), "Tschüs");
   EXPECT_EQ(bye.nameStart, 49u);
-  EXPECT_EQ(bye.nameEnd, 54u);
+  EXPECT_EQ(bye.nameEnd(text), 54u);
   EXPECT_EQ(bye.valueStart, 63u);
-  EXPECT_EQ(bye.valueEnd, 71u);
+  EXPECT_EQ(bye.valueEnd(text), 71u);
 }
 
 TEST(ElementReference, OnlyTheAcceptedShapeYieldsEntries) {
@@ -177,9 +177,9 @@ TEST(ElementReference, PositionsCountCodePoints) {
   ASSERT_EQ(entries.size(), 1u);
   const ElementReferenceEntry& e = entries[0];
   EXPECT_EQ(e.valueStart, 16u);
-  EXPECT_EQ(e.valueEnd, 20u);
+  EXPECT_EQ(e.valueEnd(text), 20u);
   EXPECT_EQ(e.nameStart, 28u);
-  EXPECT_EQ(e.nameEnd, 31u);
+  EXPECT_EQ(e.nameEnd(text), 31u);
   EXPECT_EQ(e.textsIn(text).toEtsFormat(), "app.s\xF0\x9F\x98\x80.\xF0\x9F\x98\x80");
   EXPECT_EQ(e.textsIn(text).toJsonFormat(), "$s\xF0\x9F\x98\x80:\xF0\x9F\x98\x80");
   expectPositionsCutTheTexts(text, entries);

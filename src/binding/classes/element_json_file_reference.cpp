@@ -21,6 +21,9 @@ struct ElementJsonFileReferenceRecord {
   ElementReferenceEntry entry;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
+// A host may hold a million of these. The allocator serves 56 bytes from a 64-byte chunk and
+// 57 from an 80-byte one, so growing past this costs a quarter more per reference.
+static_assert(sizeof(ElementJsonFileReferenceRecord) <= 56);
 
 napi_value findAll(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
@@ -51,7 +54,7 @@ template <auto Position>
 napi_value positionGetter(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
-    return fromUint32(frame.env(), self->entry.*Position);
+    return fromUint32(frame.env(), Position(self->entry, *self->text));
   });
 }
 
@@ -63,6 +66,18 @@ constexpr auto valueText = [](const ElementReferenceTexts& e) { return e.valueTe
 constexpr auto valueFullText = [](const ElementReferenceTexts& e) { return e.value; };
 constexpr auto etsFormat = [](const ElementReferenceTexts& e) { return e.toEtsFormat(); };
 constexpr auto jsonFormat = [](const ElementReferenceTexts& e) { return e.toJsonFormat(); };
+constexpr auto nameStart = [](const ElementReferenceEntry& e, std::string_view) {
+  return e.nameStart;
+};
+constexpr auto nameEnd = [](const ElementReferenceEntry& e, std::string_view text) {
+  return e.nameEnd(text);
+};
+constexpr auto valueStart = [](const ElementReferenceEntry& e, std::string_view) {
+  return e.valueStart;
+};
+constexpr auto valueEnd = [](const ElementReferenceEntry& e, std::string_view text) {
+  return e.valueEnd(text);
+};
 
 const ClassRegistry::ClassRegistration registration(
     kElementJsonFileReferenceClass,
@@ -72,13 +87,13 @@ const ClassRegistry::ClassRegistration registration(
                                                  &ElementJsonFileReferenceRecord::elementJsonFile>),
         method("getElementType", textGetter<elementType>),
         method("getFullElementType", textGetter<fullElementType>),
-        method("getNameEnd", positionGetter<&ElementReferenceEntry::nameEnd>),
+        method("getNameEnd", positionGetter<nameEnd>),
         method("getNameFullText", textGetter<nameFullText>),
-        method("getNameStart", positionGetter<&ElementReferenceEntry::nameStart>),
+        method("getNameStart", positionGetter<nameStart>),
         method("getNameText", textGetter<nameText>),
-        method("getValueEnd", positionGetter<&ElementReferenceEntry::valueEnd>),
+        method("getValueEnd", positionGetter<valueEnd>),
         method("getValueFullText", textGetter<valueFullText>),
-        method("getValueStart", positionGetter<&ElementReferenceEntry::valueStart>),
+        method("getValueStart", positionGetter<valueStart>),
         method("getValueText", textGetter<valueText>),
         method("toEtsFormat", textGetter<etsFormat>),
         method("toJsonFormat", textGetter<jsonFormat>),
