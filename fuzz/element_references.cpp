@@ -21,6 +21,7 @@
 namespace {
 
 using quorvel::references::ElementReferenceEntry;
+using quorvel::references::ElementReferenceTexts;
 
 // Byte offsets of each code point of a UTF-8 text, plus the end.
 std::vector<std::size_t> codePointOffsets(std::string_view text) {
@@ -121,14 +122,15 @@ void checkAgainstPlainWalk(std::string_view text,
   FUZZ_CHECK(expected.size() == entries.size(), "the walk finds another number of entries");
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ElementReferenceEntry& got = entries[i];
+    const ElementReferenceTexts texts = got.textsIn(text);
     const Found& want = expected[i];
-    FUZZ_CHECK(got.elementType == want.type, "element type differs from the plain walk");
-    FUZZ_CHECK(got.name == want.name && got.value == want.value,
+    FUZZ_CHECK(texts.elementType == want.type, "element type differs from the plain walk");
+    FUZZ_CHECK(texts.name == want.name && texts.value == want.value,
                "name or value differs from the plain walk");
     FUZZ_CHECK(got.nameStart == codePointsBefore(text, want.nameStart) &&
-                   got.nameEnd == codePointsBefore(text, want.nameEnd) &&
+                   got.nameEnd(text) == codePointsBefore(text, want.nameEnd) &&
                    got.valueStart == codePointsBefore(text, want.valueStart) &&
-                   got.valueEnd == codePointsBefore(text, want.valueEnd),
+                   got.valueEnd(text) == codePointsBefore(text, want.valueEnd),
                "positions differ from the plain walk");
   }
 }
@@ -143,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<ElementReferenceEntry> entries =
       quorvel::references::findElementReferences(parser, text);
   for (const ElementReferenceEntry& entry : entries) {
-    (void)entry.toEtsFormat();
-    (void)entry.toJsonFormat();
+    (void)entry.textsIn(text).toEtsFormat();
+    (void)entry.textsIn(text).toJsonFormat();
   }
   checkAgainstPlainWalk(text, entries);
   if (!quorvel::utils::utf8::isValid(text)) return 0;
@@ -152,19 +154,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::size_t> offsets = codePointOffsets(text);
   std::uint32_t previousName = 0;
   for (const ElementReferenceEntry& entry : entries) {
-    FUZZ_CHECK(cut(text, offsets, entry.nameStart, entry.nameEnd) == entry.name,
+    const ElementReferenceTexts texts = entry.textsIn(text);
+    const std::uint32_t nameEnd = entry.nameEnd(text);
+    const std::uint32_t valueEnd = entry.valueEnd(text);
+    FUZZ_CHECK(cut(text, offsets, entry.nameStart, nameEnd) == texts.name,
                "name positions do not cut the name");
-    FUZZ_CHECK(cut(text, offsets, entry.valueStart, entry.valueEnd) == entry.value,
+    FUZZ_CHECK(cut(text, offsets, entry.valueStart, valueEnd) == texts.value,
                "value positions do not cut the value");
-    FUZZ_CHECK(isStringText(entry.name) && isStringText(entry.value),
+    FUZZ_CHECK(isStringText(texts.name) && isStringText(texts.value),
                "name or value is not a string's text");
-    FUZZ_CHECK(entry.nameEnd <= entry.valueStart || entry.valueEnd <= entry.nameStart,
+    FUZZ_CHECK(nameEnd <= entry.valueStart || valueEnd <= entry.nameStart,
                "name and value overlap");
-    FUZZ_CHECK(isStringText(entry.elementType), "element type is not a string's text");
+    FUZZ_CHECK(isStringText(texts.elementType), "element type is not a string's text");
     FUZZ_CHECK(entry.nameStart >= previousName, "entries out of text order");
     previousName = entry.nameStart;
-    FUZZ_CHECK(entry.toEtsFormat() == "app." + std::string(entry.elementTypeText()) + "." +
-                                          std::string(entry.nameText()),
+    FUZZ_CHECK(texts.toEtsFormat() == "app." + std::string(texts.elementTypeText()) + "." +
+                                          std::string(texts.nameText()),
                "toEtsFormat");
   }
   return 0;

@@ -81,7 +81,7 @@ Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
     return fail(status,
                 std::string("Failed to wrap native object of class `") + info.typePath + "`");
   }
-  InstanceTable::current().insert(env, record, {objectRef, new HolderCount(1), &info});
+  InstanceTable::current().insert(env, record, objectRef, info);
   return object;
 }
 

@@ -23,7 +23,7 @@ Result<ParentHandle> ParentHandle::fromArgument(napi_env env, napi_value value,
   void* record = nullptr;
   const napi_status status = napi_unwrap(env, value, &record);
   if (status != napi_ok) return fail(status, unwrapFailed);
-  const InstanceEntry* entry = InstanceTable::current().find(record);
+  InstanceEntry* entry = InstanceTable::current().find(record);
   // The table knows every record this thread wrapped; anything else is not ours to read.
   if (entry != nullptr && entry->info != &info) return fail(napi_invalid_arg, unwrapFailed);
   if (entry == nullptr) {
@@ -31,26 +31,19 @@ Result<ParentHandle> ParentHandle::fromArgument(napi_env env, napi_value value,
   }
   const napi_status refStatus = napi_reference_ref(env, entry->objectRef, nullptr);
   if (refStatus != napi_ok) return fail(refStatus, "Failed to ref napi reference");
-  entry->holders->fetch_add(1, std::memory_order_relaxed);
-  return ParentHandle(record, env, entry->objectRef, entry->holders);
+  entry->holders.fetch_add(1, std::memory_order_relaxed);
+  return ParentHandle(entry);
 }
 
-ParentHandle::ParentHandle(ParentHandle&& other) noexcept
-    : record_(other.record_),
-      env_(other.env_),
-      objectRef_(other.objectRef_),
-      holders_(other.holders_) {
-  other.holders_ = nullptr;
+ParentHandle::ParentHandle(ParentHandle&& other) noexcept : entry_(other.entry_) {
+  other.entry_ = nullptr;
 }
 
 ParentHandle& ParentHandle::operator=(ParentHandle&& other) noexcept {
   if (this != &other) {
     release();
-    record_ = other.record_;
-    env_ = other.env_;
-    objectRef_ = other.objectRef_;
-    holders_ = other.holders_;
-    other.holders_ = nullptr;
+    entry_ = other.entry_;
+    other.entry_ = nullptr;
   }
   return *this;
 }
@@ -60,26 +53,26 @@ ParentHandle::~ParentHandle() {
 }
 
 void ParentHandle::release() noexcept {
-  if (holders_ == nullptr) return;
+  if (entry_ == nullptr) return;
   // At one, the parent's finalizer has already run (environment teardown finalizes in any
   // order) and its reference is gone.
-  if (holders_->load(std::memory_order_acquire) > 1) {
-    napi_reference_unref(env_, objectRef_, nullptr);
+  if (entry_->holders.load(std::memory_order_acquire) > 1) {
+    napi_reference_unref(entry_->env, entry_->objectRef, nullptr);
   }
-  releaseHolder(holders_);
-  holders_ = nullptr;
+  releaseHolder(entry_);
+  entry_ = nullptr;
 }
 
 Result<ParentHandle> ParentHandle::share() const {
-  const napi_status status = napi_reference_ref(env_, objectRef_, nullptr);
+  const napi_status status = napi_reference_ref(entry_->env, entry_->objectRef, nullptr);
   if (status != napi_ok) return fail(status, "Failed to ref napi reference");
-  holders_->fetch_add(1, std::memory_order_relaxed);
-  return ParentHandle(record_, env_, objectRef_, holders_);
+  entry_->holders.fetch_add(1, std::memory_order_relaxed);
+  return ParentHandle(entry_);
 }
 
 Result<napi_value> ParentHandle::object() const {
   napi_value value = nullptr;
-  const napi_status status = napi_get_reference_value(env_, objectRef_, &value);
+  const napi_status status = napi_get_reference_value(entry_->env, entry_->objectRef, &value);
   if (status != napi_ok || value == nullptr) {
     return fail(status == napi_ok ? napi_generic_failure : status, "Failed to get reference value");
   }

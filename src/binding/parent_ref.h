@@ -24,17 +24,15 @@ class ParentHandle {
   [[nodiscard]] Result<ParentHandle> share() const;
   // The parent's JavaScript object: the very object the child was made from.
   [[nodiscard]] Result<napi_value> object() const;
-  [[nodiscard]] void* record() const noexcept { return record_; }
+  [[nodiscard]] void* record() const noexcept { return entry_->record; }
 
  private:
-  ParentHandle(void* record, napi_env env, napi_ref objectRef, HolderCount* holders) noexcept
-      : record_(record), env_(env), objectRef_(objectRef), holders_(holders) {}
+  explicit ParentHandle(InstanceEntry* entry) noexcept : entry_(entry) {}
   void release() noexcept;
 
-  void* record_;
-  napi_env env_;
-  napi_ref objectRef_;
-  HolderCount* holders_;
+  // The parent's entry, which holds everything a handle needs; one pointer, since every
+  // child record carries a handle. Null once moved from.
+  InstanceEntry* entry_;
 };
 
 template <typename Record>

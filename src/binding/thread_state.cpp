@@ -1,17 +1,86 @@
 #include "binding/thread_state.h"
 
+#include <memory>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QUORVEL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define QUORVEL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define QUORVEL_POISON(address, size) ((void)(address), (void)(size))
+#define QUORVEL_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace quorvel::binding {
 
 namespace {
 
+// The entries of one thread, carved out of blocks. One heap allocation per wrapped record
+// only to hold a count would cost a whole allocator chunk each; here an entry costs its own
+// size. Everything happens on the thread that owns the pool, finalizers included, so there
+// is no lock. The blocks go when the last entry is given back, or with the thread.
+class EntryPool {
+ public:
+  EntryPool() = default;
+  EntryPool(const EntryPool&) = delete;
+  EntryPool& operator=(const EntryPool&) = delete;
+  ~EntryPool() = default;
+
+  InstanceEntry* take(napi_env env, napi_ref objectRef, void* record, const ClassInfo& info) {
+    Cell* cell = free_;
+    if (cell != nullptr) {
+      QUORVEL_UNPOISON(cell, sizeof(Cell));
+      free_ = cell->next;
+    } else {
+      if (blocks_.empty() || used_ == kBlockCells) {
+        blocks_.push_back(std::make_unique<Cell[]>(kBlockCells));
+        used_ = 0;
+      }
+      cell = &blocks_.back()[used_++];
+    }
+    ++live_;
+    return ::new (cell->storage) InstanceEntry{{1}, env, objectRef, record, &info};
+  }
+
+  void give(InstanceEntry* entry) noexcept {
+    entry->~InstanceEntry();
+    if (--live_ == 0) {
+      // Nothing is held any more: hand the blocks back rather than keep the peak.
+      blocks_.clear();
+      free_ = nullptr;
+      used_ = 0;
+      return;
+    }
+    Cell* cell = reinterpret_cast<Cell*>(entry);
+    cell->next = free_;
+    free_ = cell;
+    // A stale pointer to a given-back entry is a fault the sanitizer should see.
+    QUORVEL_POISON(cell, sizeof(Cell));
+  }
+
+ private:
+  union Cell {
+    Cell* next;
+    alignas(InstanceEntry) unsigned char storage[sizeof(InstanceEntry)];
+  };
+  static constexpr std::size_t kBlockCells = 1024;
+
+  std::vector<std::unique_ptr<Cell[]>> blocks_;
+  std::size_t used_ = 0;  // cells handed out so far from the last block
+  Cell* free_ = nullptr;
+  std::size_t live_ = 0;
+};
+
+thread_local EntryPool entryPool;
 thread_local InstanceTable instanceTable;
 thread_local ConstructorTable constructorTable;
 thread_local bool factoryFlag = false;
 
 }  // namespace
 
-void releaseHolder(HolderCount* holders) noexcept {
-  if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1) delete holders;
+void releaseHolder(InstanceEntry* entry) noexcept {
+  if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) entryPool.give(entry);
 }
 
 InstanceTable& InstanceTable::current() {
@@ -24,12 +93,12 @@ std::size_t InstanceTable::home(const void* record) const noexcept {
   return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
 }
 
-const InstanceEntry* InstanceTable::find(const void* record) const {
+InstanceEntry* InstanceTable::find(const void* record) const {
   if (slots_.empty() || record == nullptr) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = home(record);; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.record == record) return &slot.entry;
+    if (slot.record == record) return slot.entry;
     if (slot.record == nullptr) return nullptr;
   }
 }
@@ -46,17 +115,19 @@ void InstanceTable::grow() {
   }
 }
 
-void InstanceTable::insert(napi_env env, const void* record, const InstanceEntry& entry) {
+void InstanceTable::insert(napi_env env, void* record, napi_ref objectRef,
+                           const ClassInfo& info) {
   // At most three quarters full, so that probe runs stay short.
   if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+  InstanceEntry* entry = entryPool.take(env, objectRef, record, info);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home(record);
   for (; slots_[i].record != nullptr; i = (i + 1) & mask) {
     if (slots_[i].record == record) {
-      const InstanceEntry old = slots_[i].entry;
+      InstanceEntry* old = slots_[i].entry;
       slots_[i].entry = entry;
-      napi_delete_reference(env, old.objectRef);
-      releaseHolder(old.holders);
+      napi_delete_reference(env, old->objectRef);
+      releaseHolder(old);
       return;
     }
   }
@@ -72,7 +143,7 @@ void InstanceTable::erase(napi_env env, const void* record) {
     if (slots_[i].record == nullptr) return;
     i = (i + 1) & mask;
   }
-  const InstanceEntry entry = slots_[i].entry;
+  InstanceEntry* entry = slots_[i].entry;
   // Backward shift: pull each later slot of the run into the gap unless that would move it
   // before its home slot.
   for (std::size_t j = (i + 1) & mask; slots_[j].record != nullptr; j = (j + 1) & mask) {
@@ -84,8 +155,8 @@ void InstanceTable::erase(napi_env env, const void* record) {
   }
   slots_[i] = Slot{};
   --size_;
-  napi_delete_reference(env, entry.objectRef);
-  releaseHolder(entry.holders);
+  napi_delete_reference(env, entry->objectRef);
+  releaseHolder(entry);
 }
 
 ConstructorTable& ConstructorTable::current() {

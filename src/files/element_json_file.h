@@ -13,8 +13,10 @@
 namespace quorvel::files {
 
 struct ElementJsonFile {
-  // The whole file as last read; empty when it could not be read as UTF-8 text.
-  std::string content;
+  // The whole file as last read; empty when it could not be read as UTF-8 text. Never
+  // changed in place: a reload puts a new text here, so whoever shares the old one (the
+  // references found in it) keeps it as it was. Never null.
+  std::shared_ptr<const std::string> content;
   // Shared so that a parse in progress keeps the parser alive past this record.
   std::shared_ptr<utils::tree_sitter::LockedParser> parser;
 

@@ -17,11 +17,15 @@ bool isKind(TSNode node, std::string_view kind) noexcept {
   return ts_node_type(node) == kind;
 }
 
-std::string_view textOf(std::string_view text, TSNode node) noexcept {
-  const std::size_t start = ts_node_start_byte(node);
-  const std::size_t end = ts_node_end_byte(node);
+TextSpan spanOf(std::string_view text, TSNode node) noexcept {
+  const std::uint32_t start = ts_node_start_byte(node);
+  const std::uint32_t end = ts_node_end_byte(node);
   if (start >= text.size() || end <= start) return {};
-  return text.substr(start, end - start);
+  return {start, end - start};
+}
+
+std::string_view textOf(std::string_view text, TSNode node) noexcept {
+  return spanOf(text, node).in(text);
 }
 
 // Visits the visible children of `node` in text order, moving `cursor` along them.
@@ -37,9 +41,8 @@ void forEachChild(TreeCursor& cursor, TSNode node, Visit&& visit) {
 }
 
 struct StringMember {
-  std::string_view text;
+  TextSpan text;
   std::uint32_t start;
-  std::uint32_t end;
 };
 
 // One cursor per level of the accepted shape, since each level walks while its parent's
@@ -69,10 +72,10 @@ class Walk {
 
  private:
   void walkMember(TSNode member) {
-    std::string_view elementType;
+    TextSpan elementType;
     forEachChild(memberChildren_, member, [&](TSNode child) {
       if (isKind(child, "string")) {
-        elementType = textOf(text_, child);
+        elementType = spanOf(text_, child);
       } else if (isKind(child, "array")) {
         forEachChild(arrayItems_, child, [&](TSNode item) {
           if (isKind(item, "object")) walkEntry(elementType, item);
@@ -81,7 +84,7 @@ class Walk {
     });
   }
 
-  void walkEntry(std::string_view elementType, TSNode entry) {
+  void walkEntry(TextSpan elementType, TSNode entry) {
     std::optional<StringMember> name;
     std::optional<StringMember> value;
     forEachChild(entryMembers_, entry, [&](TSNode member) {
@@ -102,16 +105,13 @@ class Walk {
       }
     });
     if (!name || !value) return;
-    entries_.push_back(ElementReferenceEntry{std::string(elementType), std::string(name->text),
-                                             std::string(value->text), name->start, name->end,
-                                             value->start, value->end});
+    entries_.push_back(
+        ElementReferenceEntry{elementType, name->text, value->text, name->start, value->start});
   }
 
   // Members are met in text order, so the counter only ever moves forward.
   StringMember stringMember(TSNode node) noexcept {
-    const std::uint32_t start = counter_.positionOf(ts_node_start_byte(node));
-    const std::uint32_t end = counter_.positionOf(ts_node_end_byte(node));
-    return {textOf(text_, node), start, end};
+    return {spanOf(text_, node), counter_.positionOf(ts_node_start_byte(node))};
   }
 
   std::string_view text_;
@@ -134,23 +134,46 @@ std::string_view withoutQuotes(std::string_view text) noexcept {
   return text;
 }
 
-std::string_view ElementReferenceEntry::elementTypeText() const noexcept {
+std::string_view TextSpan::in(std::string_view text) const noexcept {
+  if (offset >= text.size()) return {};
+  return text.substr(offset, length);
+}
+
+namespace {
+
+// `start` plus the code points of `span`, saturating as positions do.
+std::uint32_t endOf(std::uint32_t start, TextSpan span, std::string_view text) noexcept {
+  const std::string_view bytes = span.in(text);
+  const std::uint32_t count = utils::CodePointCounter(bytes).positionOf(bytes.size());
+  return count > UINT32_MAX - start ? UINT32_MAX : start + count;
+}
+
+}  // namespace
+
+std::uint32_t ElementReferenceEntry::nameEnd(std::string_view text) const noexcept {
+  return endOf(nameStart, name, text);
+}
+std::uint32_t ElementReferenceEntry::valueEnd(std::string_view text) const noexcept {
+  return endOf(valueStart, value, text);
+}
+
+std::string_view ElementReferenceTexts::elementTypeText() const noexcept {
   return withoutQuotes(elementType);
 }
-std::string_view ElementReferenceEntry::nameText() const noexcept {
+std::string_view ElementReferenceTexts::nameText() const noexcept {
   return withoutQuotes(name);
 }
-std::string_view ElementReferenceEntry::valueText() const noexcept {
+std::string_view ElementReferenceTexts::valueText() const noexcept {
   return withoutQuotes(value);
 }
 
-std::string ElementReferenceEntry::toEtsFormat() const {
+std::string ElementReferenceTexts::toEtsFormat() const {
   std::string form = "app.";
   form.append(elementTypeText()).append(".").append(nameText());
   return form;
 }
 
-std::string ElementReferenceEntry::toJsonFormat() const {
+std::string ElementReferenceTexts::toJsonFormat() const {
   std::string form = "$";
   form.append(elementTypeText()).append(":").append(nameText());
   return form;

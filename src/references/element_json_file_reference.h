@@ -11,16 +11,22 @@
 
 namespace quorvel::references {
 
-// One entry. Texts are copies as written, quotes and escapes included; positions count
-// code points from the start of the text, ends exclusive.
-struct ElementReferenceEntry {
-  std::string elementType;
-  std::string name;
-  std::string value;
-  std::uint32_t nameStart = 0;
-  std::uint32_t nameEnd = 0;
-  std::uint32_t valueStart = 0;
-  std::uint32_t valueEnd = 0;
+// Where some text lies in a larger one, in bytes. Tree-sitter offsets are 32-bit, so these
+// are too.
+struct TextSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+
+  // The bytes this span covers in `text`, which must be the text it was taken from.
+  [[nodiscard]] std::string_view in(std::string_view text) const noexcept;
+};
+
+// One entry's texts as written, quotes and escapes included, viewed in the text it was
+// found in.
+struct ElementReferenceTexts {
+  std::string_view elementType;
+  std::string_view name;
+  std::string_view value;
 
   [[nodiscard]] std::string_view elementTypeText() const noexcept;
   [[nodiscard]] std::string_view nameText() const noexcept;
@@ -29,6 +35,25 @@ struct ElementReferenceEntry {
   [[nodiscard]] std::string toEtsFormat() const;
   // "$<type>:<name>", parts unquoted and not escaped.
   [[nodiscard]] std::string toJsonFormat() const;
+};
+
+// One entry: where its texts lie in the text it was found in, and its positions, which
+// count code points from the start of that text, ends exclusive. It holds no text itself,
+// so that whoever keeps entries keeps one text for all of them; and it stores no ends,
+// since each is its start plus the code points of its text. Every member taking `text`
+// must be given the text the entry was found in.
+struct ElementReferenceEntry {
+  TextSpan elementType;
+  TextSpan name;
+  TextSpan value;
+  std::uint32_t nameStart = 0;
+  std::uint32_t valueStart = 0;
+
+  [[nodiscard]] ElementReferenceTexts textsIn(std::string_view text) const noexcept {
+    return {elementType.in(text), name.in(text), value.in(text)};
+  }
+  [[nodiscard]] std::uint32_t nameEnd(std::string_view text) const noexcept;
+  [[nodiscard]] std::uint32_t valueEnd(std::string_view text) const noexcept;
 };
 
 // `text` without one leading '"' and then one trailing '"', each only if present.

@@ -35,8 +35,9 @@ void expectPositionsCutTheTexts(std::string_view text,
     return text.substr(byteOfCodePoint[start], byteOfCodePoint[end] - byteOfCodePoint[start]);
   };
   for (const ElementReferenceEntry& e : entries) {
-    EXPECT_EQ(cut(e.nameStart, e.nameEnd), e.name);
-    EXPECT_EQ(cut(e.valueStart, e.valueEnd), e.value);
+    const ElementReferenceTexts texts = e.textsIn(text);
+    EXPECT_EQ(cut(e.nameStart, e.nameEnd(text)), texts.name);
+    EXPECT_EQ(cut(e.valueStart, e.valueEnd(text)), texts.value);
   }
 }
 
@@ -47,26 +48,27 @@ TEST(ElementReference, WorkedExample) {
   ASSERT_EQ(entries.size(), 2u);
 
   const ElementReferenceEntry& hi = entries[0];
-  EXPECT_EQ(hi.elementType, "\"string\"");
-  EXPECT_EQ(hi.elementTypeText(), "string");
-  EXPECT_EQ(hi.name, "\"hi\"");
-  EXPECT_EQ(hi.nameText(), "hi");
-  EXPECT_EQ(hi.value, "\"Grüße\"");
-  EXPECT_EQ(hi.valueText(), "Grüße");
+  const ElementReferenceTexts hiTexts = hi.textsIn(text);
+  EXPECT_EQ(hiTexts.elementType, "\"string\"");
+  EXPECT_EQ(hiTexts.elementTypeText(), "string");
+  EXPECT_EQ(hiTexts.name, "\"hi\"");
+  EXPECT_EQ(hiTexts.nameText(), "hi");
+  EXPECT_EQ(hiTexts.value, "\"Grüße\"");
+  EXPECT_EQ(hiTexts.valueText(), "Grüße");
   EXPECT_EQ(hi.nameStart, 19u);
-  EXPECT_EQ(hi.nameEnd, 23u);
+  EXPECT_EQ(hi.nameEnd(text), 23u);
   EXPECT_EQ(hi.valueStart, 32u);
-  EXPECT_EQ(hi.valueEnd, 39u);
-  EXPECT_EQ(hi.toEtsFormat(), "app.string.hi");
-  EXPECT_EQ(hi.toJsonFormat(), "$string:hi");
+  EXPECT_EQ(hi.valueEnd(text), 39u);
+  EXPECT_EQ(hiTexts.toEtsFormat(), "app.string.hi");
+  EXPECT_EQ(hiTexts.toJsonFormat(), "$string:hi");
 
   const ElementReferenceEntry& bye = entries[1];
-  EXPECT_EQ(bye.nameText(), "bye");
-  EXPECT_EQ(bye.valueText(), "Tschüs");
+  EXPECT_EQ(bye.textsIn(text).nameText(), "bye");
+  EXPECT_EQ(bye.textsIn(text).valueText(), "Tschüs");
   EXPECT_EQ(bye.nameStart, 49u);
-  EXPECT_EQ(bye.nameEnd, 54u);
+  EXPECT_EQ(bye.nameEnd(text), 54u);
   EXPECT_EQ(bye.valueStart, 63u);
-  EXPECT_EQ(bye.valueEnd, 71u);
+  EXPECT_EQ(bye.valueEnd(text), 71u);
 }
 
 TEST(ElementReference, OnlyTheAcceptedShapeYieldsEntries) {
@@ -157,9 +159,10 @@ TEST(ElementReference, OnlyTheAcceptedShapeYieldsEntries) {
     const std::vector<ElementReferenceEntry> entries = find(c.text);
     ASSERT_EQ(entries.size(), c.entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      EXPECT_EQ(entries[i].elementType, c.entries[i].type);
-      EXPECT_EQ(entries[i].name, c.entries[i].name);
-      EXPECT_EQ(entries[i].value, c.entries[i].value);
+      const ElementReferenceTexts texts = entries[i].textsIn(c.text);
+      EXPECT_EQ(texts.elementType, c.entries[i].type);
+      EXPECT_EQ(texts.name, c.entries[i].name);
+      EXPECT_EQ(texts.value, c.entries[i].value);
     }
     expectPositionsCutTheTexts(c.text, entries);
   }
@@ -174,22 +177,23 @@ TEST(ElementReference, PositionsCountCodePoints) {
   ASSERT_EQ(entries.size(), 1u);
   const ElementReferenceEntry& e = entries[0];
   EXPECT_EQ(e.valueStart, 16u);
-  EXPECT_EQ(e.valueEnd, 20u);
+  EXPECT_EQ(e.valueEnd(text), 20u);
   EXPECT_EQ(e.nameStart, 28u);
-  EXPECT_EQ(e.nameEnd, 31u);
-  EXPECT_EQ(e.toEtsFormat(), "app.s\xF0\x9F\x98\x80.\xF0\x9F\x98\x80");
-  EXPECT_EQ(e.toJsonFormat(), "$s\xF0\x9F\x98\x80:\xF0\x9F\x98\x80");
+  EXPECT_EQ(e.nameEnd(text), 31u);
+  EXPECT_EQ(e.textsIn(text).toEtsFormat(), "app.s\xF0\x9F\x98\x80.\xF0\x9F\x98\x80");
+  EXPECT_EQ(e.textsIn(text).toJsonFormat(), "$s\xF0\x9F\x98\x80:\xF0\x9F\x98\x80");
   expectPositionsCutTheTexts(text, entries);
 }
 
 TEST(ElementReference, EscapedQuoteStaysInTheUnquotedTexts) {
-  const std::vector<ElementReferenceEntry> entries =
-      find(R"({"string":[{"name":"a\"b","value":"\"x\""}]})");
+  const std::string text = R"({"string":[{"name":"a\"b","value":"\"x\""}]})";
+  const std::vector<ElementReferenceEntry> entries = find(text);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].nameText(), R"(a\"b)");
-  EXPECT_EQ(entries[0].valueText(), R"(\"x\")");
-  EXPECT_EQ(entries[0].toEtsFormat(), R"(app.string.a\"b)");
-  EXPECT_EQ(entries[0].toJsonFormat(), R"($string:a\"b)");
+  const ElementReferenceTexts texts = entries[0].textsIn(text);
+  EXPECT_EQ(texts.nameText(), R"(a\"b)");
+  EXPECT_EQ(texts.valueText(), R"(\"x\")");
+  EXPECT_EQ(texts.toEtsFormat(), R"(app.string.a\"b)");
+  EXPECT_EQ(texts.toJsonFormat(), R"($string:a\"b)");
 }
 
 TEST(ElementReference, WithoutQuotesRemovesAtMostOneAtEachEnd) {
@@ -203,10 +207,10 @@ TEST(ElementReference, WithoutQuotesRemovesAtMostOneAtEachEnd) {
 TEST(ElementReference, OneParserServesSuccessiveTexts) {
   LockedParser parser(tree_sitter_json());
   EXPECT_TRUE(findElementReferences(parser, R"({"string":[{"name":"a","value":"x"})").empty());
-  const std::vector<ElementReferenceEntry> entries =
-      findElementReferences(parser, R"({"color":[{"name":"c","value":"y"}]})");
+  const std::string text = R"({"color":[{"name":"c","value":"y"}]})";
+  const std::vector<ElementReferenceEntry> entries = findElementReferences(parser, text);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].toJsonFormat(), "$color:c");
+  EXPECT_EQ(entries[0].textsIn(text).toJsonFormat(), "$color:c");
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -236,12 +240,12 @@ TEST(ElementReference, RealElementFiles) {
     const std::optional<files::ElementJsonFile> file =
         files::ElementJsonFile::fromPath((resources / k.file).string());
     ASSERT_TRUE(file.has_value());
-    const std::vector<ElementReferenceEntry> entries =
-        findElementReferences(*file->parser, file->content);
+    const std::string& text = *file->content;
+    const std::vector<ElementReferenceEntry> entries = findElementReferences(*file->parser, text);
     ASSERT_GT(entries.size(), k.index);
-    EXPECT_EQ(entries[k.index].toEtsFormat(), k.ets);
-    EXPECT_EQ(entries[k.index].valueText(), k.value);
-    expectPositionsCutTheTexts(file->content, entries);
+    EXPECT_EQ(entries[k.index].textsIn(text).toEtsFormat(), k.ets);
+    EXPECT_EQ(entries[k.index].textsIn(text).valueText(), k.value);
+    expectPositionsCutTheTexts(text, entries);
   }
 }
 

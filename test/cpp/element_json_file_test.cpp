@@ -103,7 +103,7 @@ TEST(ElementJsonFile, FromPathAcceptsOnlyRegularJsonFiles) {
     const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(c.path);
     ASSERT_EQ(file.has_value(), c.accepted) << c.path;
     if (!file) continue;
-    EXPECT_EQ(file->content, text) << c.path;
+    EXPECT_EQ(*file->content, text) << c.path;
     EXPECT_NE(file->parser, nullptr);
   }
 }
@@ -128,15 +128,34 @@ TEST(ElementJsonFile, UnreadableOrNonUtf8ContentIsEmpty) {
     const std::optional<ElementJsonFile> file =
         ElementJsonFile::fromPath(tmp.write(c.name, c.bytes));
     ASSERT_TRUE(file.has_value()) << c.name;
-    EXPECT_EQ(file->content, c.content) << c.name;
+    EXPECT_EQ(*file->content, c.content) << c.name;
   }
   if (::geteuid() != 0) {
     const std::string locked = tmp.write("locked.json", "{}");
     ::chmod(locked.c_str(), 0);
     const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(locked);
     ASSERT_TRUE(file.has_value());
-    EXPECT_EQ(file->content, "");
+    EXPECT_EQ(*file->content, "");
   }
+}
+
+// References found in the old text keep sharing it, so a reload must never change it.
+TEST(ElementJsonFile, ReloadLeavesTheOldTextAsItWas) {
+  const TempDir tmp;
+  const std::string path = tmp.write("string.json", "old");
+  std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(path);
+  ASSERT_TRUE(file.has_value());
+  const std::shared_ptr<const std::string> before = file->content;
+  tmp.write("string.json", "new text");
+  EXPECT_EQ(*file->content, "old");
+  file->reload(path);
+  EXPECT_EQ(*file->content, "new text");
+  EXPECT_EQ(*before, "old");
+  std::filesystem::remove(path);
+  file->reload(path);
+  ASSERT_NE(file->content, nullptr);
+  EXPECT_EQ(*file->content, "");
+  EXPECT_EQ(*before, "old");
 }
 
 }  // namespace

@@ -580,6 +580,23 @@ test('references belong to their file and keep what they were made from', async 
     assert.deepEqual([fresh.toEtsFormat(), fresh.getNameStart()], ['app.color.longer_name', next.indexOf('"longer_name"')]);
   });
 
+  await t.test('old references keep every text and position when the file goes empty', (t) => {
+    const text = '{"str\u00FCng":[{"name":"n\u00E4me","value":"v\u00E4lue"},{"value":"2","name":"b"}]}';
+    const { file, filePath } = fileIn(elementDirIn(t), 'string.json', text);
+    const old = ElementJsonFileReference.findAll(file);
+    const everything = (r) => [r.getElementType(), r.getFullElementType(), r.getNameText(), r.getNameFullText(),
+      r.getNameStart(), r.getNameEnd(), r.getValueText(), r.getValueFullText(), r.getValueStart(), r.getValueEnd(),
+      r.toEtsFormat(), r.toJsonFormat()];
+    const before = old.map(everything);
+    assert.deepEqual(before[0], ['str\u00FCng', '"str\u00FCng"', 'n\u00E4me', '"n\u00E4me"', 19, 25, 'v\u00E4lue', '"v\u00E4lue"', 34, 41,
+      'app.str\u00FCng.n\u00E4me', '$str\u00FCng:n\u00E4me']);
+    fs.rmSync(filePath);
+    ElementJsonFile.reload(file);
+    assert.equal(file.getContent(), '');
+    assert.deepEqual(ElementJsonFileReference.findAll(file), []);
+    assert.deepEqual(old.map(everything), before);
+  });
+
   await t.test('a reference keeps its whole chain alive', { skip: typeof global.gc !== 'function' && 'needs --expose-gc' }, (t) => {
     const work = tempDir(t);
     const refs = (() => {

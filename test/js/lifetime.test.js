@@ -212,3 +212,37 @@ test('memory stays flat over many create-and-drop rounds', { skip }, async (t) =
   assert.ok(late.heapUsed - early.heapUsed < 32 * 1024 * 1024,
     `heap grew from ${mb(early.heapUsed)} MB to ${mb(late.heapUsed)} MB`);
 });
+
+test('objects made after every earlier one was collected work as the first ones did', { skip }, async () => {
+  // Thousands at once, so that their bookkeeping spans many blocks; between rounds all of
+  // them go, so what was given back is handed out again.
+  for (let round = 0; round < 3; round += 1) {
+    let collected = 0;
+    const registry = new FinalizationRegistry(() => { collected += 1; });
+    let made = (() => {
+      const chain = chains.findAll();
+      const uris = [];
+      for (let i = 0; i < 5000; i += 1) {
+        const uri = Uri.file(`/r${round}/u${i}`);
+        registry.register(uri, i);
+        uris.push(uri);
+      }
+      const resources = [];
+      for (let i = 0; i < 500; i += 1) resources.push(...Resource.findAll(chain.product));
+      for (const r of resources) registry.register(r, 'resource');
+      for (const o of Object.values(chain)) registry.register(o, 'chain');
+      return { chain, uris, resources };
+    })();
+    const expected = 5000 + 500 + 5;
+    // Checked in a function of its own: what an async function touches can stay referenced
+    // from its suspended frame.
+    ((m) => {
+      m.uris.forEach((u, i) => assert.equal(u.fsPath(), `/r${round}/u${i}`));
+      for (const r of m.resources) assert.equal(r.getProduct(), m.chain.product);
+      assert.equal(m.resources[499].getProduct().getModule().getProject().getProjectDetector(), m.chain.detector);
+    })(made);
+    made = null;
+    await settle(80, () => collected === expected);
+    assert.equal(collected, expected, `round ${round}`);
+  }
+});

@@ -42,7 +42,7 @@ napi_value findAll(napi_env env, napi_callback_info info) {
 napi_value getContent(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileRecord>());
-    return fromString(frame.env(), self->file.content);
+    return fromString(frame.env(), *self->file.content);
   });
 }
 
@@ -50,7 +50,7 @@ napi_value getContent(napi_env env, napi_callback_info info) {
 napi_value parse(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileRecord>());
-    auto value = utils::json::parseJson5(self->file.content);
+    auto value = utils::json::parseJson5(*self->file.content);
     if (!value) {
       const auto& error = value.error();
       return fail(napi_generic_failure, "Failed to parse " + self->uri.fsPath() + ":" +

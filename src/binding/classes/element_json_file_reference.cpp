@@ -10,25 +10,33 @@ namespace quorvel::binding {
 namespace {
 
 using references::ElementReferenceEntry;
+using references::ElementReferenceTexts;
 
 struct ElementJsonFileReferenceRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
+  // The file's text as findAll parsed it, shared by every reference found in it; the entry
+  // says where its texts lie in it. A reload of the file swaps in a new text and leaves
+  // this one as it was.
+  std::shared_ptr<const std::string> text;
   ElementReferenceEntry entry;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
+// A host may hold a million of these. The allocator serves 56 bytes from a 64-byte chunk and
+// 57 from an 80-byte one, so growing past this costs a quarter more per reference.
+static_assert(sizeof(ElementJsonFileReferenceRecord) <= 56);
 
 napi_value findAll(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
     // The share keeps the parser alive for the parse whatever becomes of the file record.
     const auto parser = file.record().file.parser;
-    std::vector<ElementReferenceEntry> entries =
-        references::findElementReferences(*parser, file.record().file.content);
+    const std::shared_ptr<const std::string> text = file.record().file.content;
+    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*parser, *text);
     std::vector<ElementJsonFileReferenceRecord> records;
     records.reserve(entries.size());
-    for (ElementReferenceEntry& entry : entries) {
+    for (const ElementReferenceEntry& entry : entries) {
       QUORVEL_TRY(handle, file.share());
-      records.push_back({std::move(entry), std::move(handle)});
+      records.push_back({text, entry, std::move(handle)});
     }
     return wrapAll(frame.env(), std::move(records));
   });
@@ -38,7 +46,7 @@ template <auto Text>
 napi_value textGetter(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
-    return fromString(frame.env(), Text(self->entry));
+    return fromString(frame.env(), Text(self->entry.textsIn(*self->text)));
   });
 }
 
@@ -46,24 +54,30 @@ template <auto Position>
 napi_value positionGetter(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
-    return fromUint32(frame.env(), self->entry.*Position);
+    return fromUint32(frame.env(), Position(self->entry, *self->text));
   });
 }
 
-constexpr auto elementType = [](const ElementReferenceEntry& e) { return e.elementTypeText(); };
-constexpr auto fullElementType = [](const ElementReferenceEntry& e) -> std::string_view {
-  return e.elementType;
+constexpr auto elementType = [](const ElementReferenceTexts& e) { return e.elementTypeText(); };
+constexpr auto fullElementType = [](const ElementReferenceTexts& e) { return e.elementType; };
+constexpr auto nameText = [](const ElementReferenceTexts& e) { return e.nameText(); };
+constexpr auto nameFullText = [](const ElementReferenceTexts& e) { return e.name; };
+constexpr auto valueText = [](const ElementReferenceTexts& e) { return e.valueText(); };
+constexpr auto valueFullText = [](const ElementReferenceTexts& e) { return e.value; };
+constexpr auto etsFormat = [](const ElementReferenceTexts& e) { return e.toEtsFormat(); };
+constexpr auto jsonFormat = [](const ElementReferenceTexts& e) { return e.toJsonFormat(); };
+constexpr auto nameStart = [](const ElementReferenceEntry& e, std::string_view) {
+  return e.nameStart;
 };
-constexpr auto nameText = [](const ElementReferenceEntry& e) { return e.nameText(); };
-constexpr auto nameFullText = [](const ElementReferenceEntry& e) -> std::string_view {
-  return e.name;
+constexpr auto nameEnd = [](const ElementReferenceEntry& e, std::string_view text) {
+  return e.nameEnd(text);
 };
-constexpr auto valueText = [](const ElementReferenceEntry& e) { return e.valueText(); };
-constexpr auto valueFullText = [](const ElementReferenceEntry& e) -> std::string_view {
-  return e.value;
+constexpr auto valueStart = [](const ElementReferenceEntry& e, std::string_view) {
+  return e.valueStart;
 };
-constexpr auto etsFormat = [](const ElementReferenceEntry& e) { return e.toEtsFormat(); };
-constexpr auto jsonFormat = [](const ElementReferenceEntry& e) { return e.toJsonFormat(); };
+constexpr auto valueEnd = [](const ElementReferenceEntry& e, std::string_view text) {
+  return e.valueEnd(text);
+};
 
 const ClassRegistry::ClassRegistration registration(
     kElementJsonFileReferenceClass,
@@ -73,13 +87,13 @@ const ClassRegistry::ClassRegistration registration(
                                                  &ElementJsonFileReferenceRecord::elementJsonFile>),
         method("getElementType", textGetter<elementType>),
         method("getFullElementType", textGetter<fullElementType>),
-        method("getNameEnd", positionGetter<&ElementReferenceEntry::nameEnd>),
+        method("getNameEnd", positionGetter<nameEnd>),
         method("getNameFullText", textGetter<nameFullText>),
-        method("getNameStart", positionGetter<&ElementReferenceEntry::nameStart>),
+        method("getNameStart", positionGetter<nameStart>),
         method("getNameText", textGetter<nameText>),
-        method("getValueEnd", positionGetter<&ElementReferenceEntry::valueEnd>),
+        method("getValueEnd", positionGetter<valueEnd>),
         method("getValueFullText", textGetter<valueFullText>),
-        method("getValueStart", positionGetter<&ElementReferenceEntry::valueStart>),
+        method("getValueStart", positionGetter<valueStart>),
         method("getValueText", textGetter<valueText>),
         method("toEtsFormat", textGetter<etsFormat>),
         method("toJsonFormat", textGetter<jsonFormat>),
