@@ -40,8 +40,12 @@ void parse(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void buildProfile(benchmark::State& state) { parse(state, profileText()); }
-void bigDocumentParse(benchmark::State& state) { parse(state, bigText()); }
+void buildProfile(benchmark::State& state) {
+  parse(state, profileText());
+}
+void bigDocumentParse(benchmark::State& state) {
+  parse(state, bigText());
+}
 
 BENCHMARK(buildProfile)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bigDocumentParse)->Unit(benchmark::kMillisecond);
