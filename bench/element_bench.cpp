@@ -78,7 +78,8 @@ void findElementReferences(benchmark::State& state) {
     found = entries.size();
     benchmark::DoNotOptimize(entries.data());
   }
-  if (expectedEntries() != 0 && found != expectedEntries()) state.SkipWithError("wrong number of entries");
+  if (expectedEntries() != 0 && found != expectedEntries())
+    state.SkipWithError("wrong number of entries");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

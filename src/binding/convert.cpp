@@ -294,9 +294,9 @@ class Converter {
           QUORVEL_TRY(keyValue, keys_.get(env_, key));
           descriptors_.push_back(dataMember(keyValue, memberValue));
         }
-        Outcome defined =
-            defineMembers(env_, object, descriptors_.data() + base, members.size(),
-                          [&members](std::size_t i) -> std::string_view { return members[i].first; });
+        Outcome defined = defineMembers(
+            env_, object, descriptors_.data() + base, members.size(),
+            [&members](std::size_t i) -> std::string_view { return members[i].first; });
         descriptors_.resize(base);
         QUORVEL_CHECK(std::move(defined));
         return object;

@@ -115,8 +115,7 @@ void InstanceTable::grow() {
   }
 }
 
-void InstanceTable::insert(napi_env env, void* record, napi_ref objectRef,
-                           const ClassInfo& info) {
+void InstanceTable::insert(napi_env env, void* record, napi_ref objectRef, const ClassInfo& info) {
   // At most three quarters full, so that probe runs stay short.
   if ((size_ + 1) * 4 > slots_.size() * 3) grow();
   InstanceEntry* entry = entryPool.take(env, objectRef, record, info);
