@@ -17,11 +17,17 @@ struct Property {
   const char* name;
   napi_callback callback;
   napi_property_attributes attributes;
+  // Instead of `callback`: makes the function at load, in each environment.
+  Result<napi_value> (*make)(napi_env env) = nullptr;
 };
 
 // Non-writable, non-enumerable, non-configurable properties of the constructor.
 inline constexpr Property staticMethod(const char* name, napi_callback callback) {
   return {name, callback, napi_static};
+}
+// The same, for a method that is a function the module makes itself (see script.h).
+inline constexpr Property staticMethod(const char* name, Result<napi_value> (*make)(napi_env)) {
+  return {name, nullptr, napi_static, make};
 }
 // Writable, enumerable, configurable properties of the prototype.
 inline constexpr Property method(const char* name, napi_callback callback) {

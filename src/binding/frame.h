@@ -38,10 +38,12 @@ Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
 
 class CallFrame {
  public:
-  CallFrame(napi_env env, napi_value self, napi_value* args, std::size_t argc) noexcept
-      : env_(env), this_(self), args_(args), argc_(argc) {}
+  CallFrame(napi_env env, napi_value self, napi_value* args, std::size_t argc, void* data) noexcept
+      : env_(env), this_(self), args_(args), argc_(argc), data_(data) {}
 
   [[nodiscard]] napi_env env() const noexcept { return env_; }
+  // What the function was made with (napi_create_function's data).
+  [[nodiscard]] void* data() const noexcept { return data_; }
   [[nodiscard]] napi_value arg(std::size_t index) const noexcept {
     return index < argc_ ? args_[index] : nullptr;
   }
@@ -71,6 +73,7 @@ class CallFrame {
   napi_value this_;
   napi_value* args_;
   std::size_t argc_;
+  void* data_;
 };
 
 template <typename Record>
@@ -108,13 +111,14 @@ napi_value invoke(napi_env env, napi_callback_info info, Body&& body) noexcept {
     std::array<napi_value, Argc == 0 ? 1 : Argc> args{};
     std::size_t argc = Argc;
     napi_value self = nullptr;
+    void* data = nullptr;
     const napi_status status =
-        napi_get_cb_info(env, info, &argc, Argc == 0 ? nullptr : args.data(), &self, nullptr);
+        napi_get_cb_info(env, info, &argc, Argc == 0 ? nullptr : args.data(), &self, &data);
     if (status != napi_ok) {
       throwFailure(env, Failure(status, "Failed to initialize napi function call."));
       return nullptr;
     }
-    CallFrame frame(env, self, args.data(), Argc);
+    CallFrame frame(env, self, args.data(), Argc, data);
     Result<napi_value> result = body(frame);
     if (!result) {
       throwFailure(env, std::move(result).error());

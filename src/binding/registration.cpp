@@ -40,7 +40,13 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   std::vector<napi_property_descriptor> statics, instance;
   for (const Property& property : entry.properties) {
     auto& list = (property.attributes & napi_static) != 0 ? statics : instance;
-    list.push_back({property.name, nullptr, property.callback, nullptr, nullptr, nullptr,
+    napi_value made = nullptr;
+    if (property.make != nullptr) {
+      Result<napi_value> function = property.make(env);
+      if (!function) return throwFailure(env, std::move(function).error());
+      made = function.value();
+    }
+    list.push_back({property.name, nullptr, property.callback, nullptr, nullptr, made,
                     property.attributes, nullptr});
   }
   const auto failed = [&](napi_status status) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "utils/qualifier/utils_impl.h"
 
 namespace quorvel::utils::qualifier {
@@ -13,6 +18,25 @@ void PrintTo(const Qualifier& qualifier, std::ostream* os) {
 namespace {
 
 using enum QualifierType;
+
+// The allocation-free analysis gives the same qualifiers, as views of the name itself, and
+// leaves a span that is too small untouched.
+void expectSamePieces(const std::string& name, const std::vector<Qualifier>& expected) {
+  std::array<QualifierPiece, 16> pieces{};
+  const std::size_t count = analyzeQualifierPieces(name, pieces);
+  ASSERT_EQ(count, expected.size()) << testing::PrintToString(name);
+  for (std::size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(pieces[i].qualifierType, expected[i].qualifierType);
+    EXPECT_EQ(pieces[i].qualifierValue, expected[i].qualifierValue);
+    EXPECT_GE(pieces[i].qualifierValue.data(), name.data());
+    EXPECT_LE(pieces[i].qualifierValue.data() + pieces[i].qualifierValue.size(),
+              name.data() + name.size());
+  }
+  if (count == 0) return;
+  std::array<QualifierPiece, 16> small{};
+  EXPECT_EQ(analyzeQualifierPieces(name, std::span(small).first(count - 1)), count);
+  EXPECT_TRUE(small[0].qualifierValue.empty());
+}
 
 TEST(AnalyzeQualifier, TakesNamesApart) {
   struct Case {
@@ -106,6 +130,7 @@ TEST(AnalyzeQualifier, TakesNamesApart) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(analyzeQualifier(c.name), c.expected) << testing::PrintToString(c.name);
+    expectSamePieces(c.name, c.expected);
   }
 }
 

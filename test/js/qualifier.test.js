@@ -371,3 +371,55 @@ test('analyzeQualifier entries are plain data objects in a plain array', () => {
   assert.deepStrictEqual(result.map((e) => e.qualifierType),
     ['MCC', 'MNC', 'LanguageCode', 'LanguageCode', 'RegionCode', 'Orientation', 'DeviceType', 'ColorMode', 'ScreenDensity']);
 });
+
+const LANGUAGE = 'LanguageCode';
+const REGION = 'RegionCode';
+
+test('analyzeQualifier values are the very pieces of the JavaScript string', async (t) => {
+  // Pieces after non-ASCII text and pieces that are astral (two code units each).
+  const cases = [
+    ['zh_\u{10400}', q([LANGUAGE, 'zh'], [LANGUAGE, '\u{10400}'])],
+    ['zh_\u{10400}-dark', q([LANGUAGE, 'zh'], [LANGUAGE, '\u{10400}'], ['ColorMode', 'dark'])],
+    ['\u0131t-dark', q([LANGUAGE, '\u0131t'], ['ColorMode', 'dark'])],
+    ['CN_\u017F\u212A-vertical-DAR\u212A', q([REGION, 'CN'], [LANGUAGE, '\u017F\u212A'], ['Orientation', 'vertical'],
+      ['ColorMode', 'DAR\u212A'])],
+    ['zh_\u4E2D-car', q([LANGUAGE, 'zh'], [LANGUAGE, '\u4E2D'], ['DeviceType', 'car'])],
+  ];
+  for (const [name, expected] of cases) {
+    await t.test(JSON.stringify(name), () => assert.deepEqual(QualifierUtils.analyzeQualifier(name), expected));
+  }
+  await t.test('any number of pieces in a group', () => {
+    for (let count = 1; count <= 12; ++count) {
+      const pieces = Array.from({ length: count }, (_, i) => (i % 2 === 0 ? 'zh' : 'CN'));
+      const expected = q(...pieces.map((p, i) => [i % 2 === 0 ? LANGUAGE : REGION, p]));
+      assert.deepEqual(QualifierUtils.analyzeQualifier(pieces.join('_')), expected, `${count} pieces`);
+      assert.deepEqual(QualifierUtils.analyzeQualifier(`${pieces.join('_')}-\u{10400}`), [], `${count} pieces, then not one`);
+    }
+  });
+});
+
+test('analyzeQualifier is a plain static method whose results no later change to the built-ins alters', () => {
+  assert.deepEqual(Object.getOwnPropertyDescriptor(QualifierUtils, 'analyzeQualifier'),
+    { value: QualifierUtils.analyzeQualifier, writable: false, enumerable: false, configurable: false });
+  assert.equal(QualifierUtils.analyzeQualifier.name, 'analyzeQualifier');
+  assert.equal(QualifierUtils.analyzeQualifier.length, 0);
+  const script = `
+    const { QualifierUtils } = require(${JSON.stringify(require.resolve('../..'))});
+    const { slice } = String.prototype;
+    const { call } = Function.prototype;
+    String.prototype.slice = () => 'patched';
+    Function.prototype.call = () => 'patched';
+    Object.defineProperty(Array.prototype, '0', { set() {}, configurable: true });
+    Object.defineProperty(Object.prototype, 'qualifierValue', { set() {}, configurable: true });
+    const r = QualifierUtils.analyzeQualifier('zh_CN-dark');
+    // The runtime's own output needs them back.
+    Function.prototype.call = call;
+    String.prototype.slice = slice;
+    delete Array.prototype[0];
+    delete Object.prototype.qualifierValue;
+    process.stdout.write(JSON.stringify(r.map((e) => [Object.keys(e), e.qualifierType, e.qualifierValue])));`;
+  const { execFileSync } = require('node:child_process');
+  const out = execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' });
+  const fields = ['qualifierType', 'qualifierValue'];
+  assert.deepEqual(JSON.parse(out), [[fields, LANGUAGE, 'zh'], [fields, REGION, 'CN'], [fields, 'ColorMode', 'dark']]);
+});

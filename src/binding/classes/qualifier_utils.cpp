@@ -1,7 +1,13 @@
 // The JavaScript `QualifierUtils` class (static predicates over qualifier texts) and the
 // `QualifierType` object naming the kinds.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "binding/class_registry.h"
 #include "binding/frame.h"
+#include "binding/script.h"
 #include "utils/qualifier/utils_impl.h"
 
 namespace quorvel::binding {
@@ -29,6 +35,116 @@ napi_value analyzeQualifier(napi_env env, napi_callback_info info) {
                                    {"qualifierValue", q.qualifierValue}});
     });
   });
+}
+
+// How many qualifiers the result builder below writes as literals; longer results, which
+// real names never have, are built by analyzeQualifier above.
+constexpr std::size_t kBuiltPieces = 8;
+
+// The number of UTF-16 code units that `bytes` of well-formed UTF-8 decode to.
+std::uint32_t utf16Length(std::string_view bytes) noexcept {
+  std::uint32_t units = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    units += (byte & 0xC0) != 0x80 ? 1 : 0;
+    units += byte >= 0xF0 ? 1 : 0;
+  }
+  return units;
+}
+
+// Analyses the name and leaves, for each qualifier, its kind and the UTF-16 start and end of
+// its value in the name in the builder's slots (the function's data); gives the count.
+napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(name, frame.string(0));
+    std::array<qualifier::QualifierPiece, kBuiltPieces> pieces;
+    const std::size_t count = qualifier::analyzeQualifierPieces(name, pieces);
+    if (count <= kBuiltPieces) {
+      auto* slots = static_cast<std::uint32_t*>(frame.data());
+      // Strings arrive as UTF-8 while the builder slices the JavaScript string.
+      std::size_t byte = 0;
+      std::uint32_t unit = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view value = pieces[i].qualifierValue;
+        const auto start = static_cast<std::size_t>(value.data() - name.data());
+        unit += utf16Length(std::string_view(name).substr(byte, start - byte));
+        slots[3 * i] = static_cast<std::uint32_t>(pieces[i].qualifierType);
+        slots[3 * i + 1] = unit;
+        unit += utf16Length(value);
+        slots[3 * i + 2] = unit;
+        byte = start + value.size();
+      }
+    }
+    return fromUint32(frame.env(), static_cast<std::uint32_t>(count));
+  });
+}
+
+// Called with the slot reader, the full analysis, the slots and the kind names. `arguments`
+// keeps the method's length at 0 like every other; String.prototype.slice is taken now so
+// that a later change to it cannot change results.
+constexpr const char* kAnalyzeQualifierSource = R"js(
+(function (analyze, analyzeFully, slots, types) {
+  'use strict';
+  const sliceOf = Function.prototype.call.bind(String.prototype.slice);
+  const piece = (name, i) => ({
+    qualifierType: types[slots[3 * i]],
+    qualifierValue: sliceOf(name, slots[3 * i + 1], slots[3 * i + 2]),
+  });
+  return function analyzeQualifier() {
+    const name = arguments[0];
+    switch (analyze(name)) {
+      case 0: return [];
+      case 1: return [piece(name, 0)];
+      case 2: return [piece(name, 0), piece(name, 1)];
+      case 3: return [piece(name, 0), piece(name, 1), piece(name, 2)];
+      case 4: return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3)];
+      case 5:
+        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4)];
+      case 6:
+        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4),
+          piece(name, 5)];
+      case 7:
+        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4),
+          piece(name, 5), piece(name, 6)];
+      case 8:
+        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4),
+          piece(name, 5), piece(name, 6), piece(name, 7)];
+      default: return analyzeFully(name);
+    }
+  };
+})
+)js";
+
+Result<napi_value> makeAnalyzeQualifier(napi_env env) {
+  QUORVEL_TRY(factory, runScript(env, kAnalyzeQualifierSource));
+  void* memory = nullptr;
+  napi_value buffer = nullptr, slots = nullptr, analyze = nullptr, analyzeFully = nullptr,
+             types = nullptr;
+  napi_status status =
+      napi_create_arraybuffer(env, 3 * kBuiltPieces * sizeof(std::uint32_t), &memory, &buffer);
+  if (status == napi_ok) {
+    status = napi_create_typedarray(env, napi_uint32_array, 3 * kBuiltPieces, buffer, 0, &slots);
+  }
+  if (status == napi_ok) {
+    status = napi_create_function(env, "analyzeQualifier", NAPI_AUTO_LENGTH, analyzeQualifierSlots,
+                                  memory, &analyze);
+  }
+  if (status == napi_ok) {
+    status = napi_create_function(env, "analyzeQualifier", NAPI_AUTO_LENGTH, analyzeQualifier,
+                                  nullptr, &analyzeFully);
+  }
+  if (status == napi_ok) status = napi_create_array(env, &types);
+  for (std::size_t i = 0; status == napi_ok && i < qualifier::kQualifierTypes.size(); ++i) {
+    QUORVEL_TRY(type, fromString(env, qualifier::qualifierTypeName(qualifier::kQualifierTypes[i])));
+    status = napi_set_element(env, types, static_cast<std::uint32_t>(i), type);
+  }
+  if (status != napi_ok) return fail(status, "Failed to make `analyzeQualifier`");
+  napi_value global = nullptr, function = nullptr;
+  napi_value args[] = {analyze, analyzeFully, slots, types};
+  status = napi_get_global(env, &global);
+  if (status == napi_ok) status = napi_call_function(env, global, factory, 4, args, &function);
+  if (status != napi_ok) return fail(status, "Failed to make `analyzeQualifier`");
+  return function;
 }
 
 napi_value isMcc(napi_env env, napi_callback_info info) {
@@ -61,7 +177,7 @@ bool isRegionCode(std::string_view text) {
 const ClassRegistry::ClassRegistration registration(
     kQualifierUtilsClass,
     {
-        staticMethod("analyzeQualifier", analyzeQualifier),
+        staticMethod("analyzeQualifier", makeAnalyzeQualifier),
         staticMethod("isColorMode", textPredicate<qualifier::isColorMode>),
         staticMethod("isDeviceType", textPredicate<qualifier::isDeviceType>),
         staticMethod("isLanguageCode", textPredicate<qualifier::isLanguageCode>),

@@ -220,6 +220,17 @@ std::vector<Qualifier> analyzeQualifier(std::string_view name) {
   return result;
 }
 
+std::size_t analyzeQualifierPieces(std::string_view name, std::span<QualifierPiece> out) {
+  std::size_t count = 0;
+  if (!analyze(name, [&count](QualifierType, std::string_view) { ++count; })) return 0;
+  if (count > out.size()) return count;
+  std::size_t next = 0;
+  analyze(name, [&out, &next](QualifierType type, std::string_view value) {
+    out[next++] = {type, value};
+  });
+  return count;
+}
+
 bool isColorMode(std::string_view text) {
   return lowerCasedIsOneOf(text, kColorModes);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,18 @@ struct Qualifier {
 
 // The qualifiers of a directory name in name order; empty when it is not a qualifier name.
 [[nodiscard]] std::vector<Qualifier> analyzeQualifier(std::string_view name);
+
+// One qualifier as a view of the analysed name.
+struct QualifierPiece {
+  QualifierType qualifierType;
+  std::string_view qualifierValue;
+};
+
+// The analysis without allocation: returns how many qualifiers `name` has (0 when it is not a
+// qualifier name) and, when they fit, writes them to the front of `out`; `out` is left as it
+// was when they do not.
+[[nodiscard]] std::size_t analyzeQualifierPieces(std::string_view name,
+                                                 std::span<QualifierPiece> out);
 
 [[nodiscard]] bool isColorMode(std::string_view text);
 [[nodiscard]] bool isDeviceType(std::string_view text);
