@@ -95,21 +95,29 @@ std::string describe(napi_env env, napi_value value) {
 
 }  // namespace
 
-Result<std::string> toString(napi_env env, napi_value value) {
-  // Most arguments are short: one copy into a stack buffer spares the call that measures the
+Result<std::string_view> toText(napi_env env, napi_value value, TextBuffer& buffer) {
+  // Most arguments are short: one copy into the buffer spares the call that measures the
   // length. The runtime writes only whole characters (at most 4 bytes each), so when at
   // least 4 bytes of room are left over the whole string was written.
-  char buffer[512];
   std::size_t length = 0;
-  napi_status status = napi_get_value_string_utf8(env, value, buffer, sizeof buffer, &length);
-  if (status == napi_ok && length + 4 < sizeof buffer) return std::string(buffer, length);
+  napi_status status =
+      napi_get_value_string_utf8(env, value, buffer.bytes.data(), buffer.bytes.size(), &length);
+  if (status == napi_ok && length + 4 < buffer.bytes.size()) {
+    return std::string_view(buffer.bytes.data(), length);
+  }
   if (status == napi_ok) status = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
   if (status == napi_ok) {
-    std::string text(length, '\0');
-    status = napi_get_value_string_utf8(env, value, text.data(), length + 1, &length);
-    if (status == napi_ok) return text;
+    buffer.longText.assign(length, '\0');
+    status = napi_get_value_string_utf8(env, value, buffer.longText.data(), length + 1, &length);
+    if (status == napi_ok) return std::string_view(buffer.longText);
   }
   return fail(status, "Expected a string argument, got " + describe(env, value));
+}
+
+Result<std::string> toString(napi_env env, napi_value value) {
+  TextBuffer buffer;
+  QUORVEL_TRY(text, toText(env, value, buffer));
+  return std::string(text);
 }
 
 Result<std::uint32_t> toUint32(napi_env env, napi_value value) {

@@ -20,6 +20,15 @@ namespace quorvel::binding {
 
 // Arguments. No implicit conversion to string takes place.
 Result<std::string> toString(napi_env env, napi_value value);
+
+// Room for a string argument that is only looked at during the call: short ones are read
+// into the buffer itself, so reading them allocates nothing.
+struct TextBuffer {
+  std::array<char, 512> bytes;
+  std::string longText;
+};
+// The text of a string argument, held by `buffer`.
+Result<std::string_view> toText(napi_env env, napi_value value, TextBuffer& buffer);
 Result<std::uint32_t> toUint32(napi_env env, napi_value value);
 
 // Results.

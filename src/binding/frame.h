@@ -66,6 +66,9 @@ class CallFrame {
     return ParentRef<Record>::fromArgument(env_, arg(index));
   }
   Result<std::string> string(std::size_t index) const { return toString(env_, arg(index)); }
+  Result<std::string_view> text(std::size_t index, TextBuffer& buffer) const {
+    return toText(env_, arg(index), buffer);
+  }
   Result<std::uint32_t> uint32(std::size_t index) const { return toUint32(env_, arg(index)); }
 
  private:

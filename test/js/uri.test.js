@@ -76,6 +76,17 @@ test('Uri.file reads paths and URLs', async (t) => {
       assert.equal(uri.fsPath(), fsPath);
     });
   }
+  // Arguments are read into a fixed buffer when short and into a string of their own when
+  // not: lengths around that boundary, with characters of every UTF-8 length at the edge.
+  for (const length of [500, 505, 506, 507, 508, 509, 510, 511, 512, 513, 4096]) {
+    for (const tail of ['a', '\u00fc', '\u4e2d', '\u{1F600}', ' ']) {
+      const path = `/${'d/'.repeat(Math.floor(length / 2))}`.slice(0, length) + tail;
+      const uri = Uri.file(path);
+      assert.equal(uri.fsPath(), path.replace(/\/+$/, ''), `fsPath of ${length} + ${tail}`);
+      assert.equal(uri.toString(), `file://${path.split('/').map(encodeURIComponent).join('/')}`,
+        `href of ${length} + ${tail}`);
+    }
+  }
   const special = Uri.file('/a b#c?d');
   assert.equal(special.path(), '/a%20b%23c%3Fd');
   assert.equal(special.query(), '');

@@ -19,14 +19,16 @@ namespace qualifier = utils::qualifier;
 template <bool (*Predicate)(std::string_view)>
 napi_value textPredicate(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(text, frame.string(0));
+    TextBuffer buffer;
+    QUORVEL_TRY(text, frame.text(0, buffer));
     return fromBoolean(frame.env(), Predicate(text));
   });
 }
 
 napi_value analyzeQualifier(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(name, frame.string(0));
+    TextBuffer buffer;
+    QUORVEL_TRY(name, frame.text(0, buffer));
     std::vector<qualifier::Qualifier> qualifiers = qualifier::analyzeQualifier(name);
     PropertyKeys keys;
     return fromArray(frame.env(), qualifiers, [&frame, &keys](const qualifier::Qualifier& q) {
@@ -56,7 +58,8 @@ std::uint32_t utf16Length(std::string_view bytes) noexcept {
 // its value in the name in the builder's slots (the function's data); gives the count.
 napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(name, frame.string(0));
+    TextBuffer buffer;
+    QUORVEL_TRY(name, frame.text(0, buffer));
     std::array<qualifier::QualifierPiece, kBuiltPieces> pieces;
     const std::size_t count = qualifier::analyzeQualifierPieces(name, pieces);
     if (count <= kBuiltPieces) {
@@ -67,7 +70,7 @@ napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
       for (std::size_t i = 0; i < count; ++i) {
         const std::string_view value = pieces[i].qualifierValue;
         const auto start = static_cast<std::size_t>(value.data() - name.data());
-        unit += utf16Length(std::string_view(name).substr(byte, start - byte));
+        unit += utf16Length(name.substr(byte, start - byte));
         slots[3 * i] = static_cast<std::uint32_t>(pieces[i].qualifierType);
         slots[3 * i + 1] = unit;
         unit += utf16Length(value);
@@ -164,7 +167,8 @@ napi_value isMnc(napi_env env, napi_callback_info info) {
 
 napi_value isMncCode(napi_env env, napi_callback_info info) {
   return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(text, frame.string(0));
+    TextBuffer buffer;
+    QUORVEL_TRY(text, frame.text(0, buffer));
     QUORVEL_TRY(mcc, frame.uint32(1));
     return fromBoolean(frame.env(), qualifier::isMncCode(text, mcc));
   });

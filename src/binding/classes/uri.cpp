@@ -19,7 +19,8 @@ napi_value stringGetter(napi_env env, napi_callback_info info) {
 template <Uri (*Make)(std::string_view)>
 napi_value fromText(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(text, frame.string(0));
+    TextBuffer buffer;
+    QUORVEL_TRY(text, frame.text(0, buffer));
     return wrapUri(frame.env(), Make(text));
   });
 }

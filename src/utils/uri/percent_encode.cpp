@@ -5,15 +5,29 @@
 namespace quorvel::utils::uri {
 
 void appendPercentEncoded(std::string& out, std::string_view bytes, EncodeSet set) {
-  std::size_t run = 0;  // start of the pending run of bytes copied unchanged
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if (!inEncodeSet(byte, set)) continue;
-    out.append(bytes.data() + run, i - run);
-    appendPercentEncodedByte(out, byte);
-    run = i + 1;
+  // Sized first and written in place: appending three bytes at a time would check the
+  // capacity for every escape.
+  std::size_t escapes = 0;
+  for (const char c : bytes) escapes += inEncodeSet(static_cast<unsigned char>(c), set) ? 1 : 0;
+  if (escapes == 0) {
+    out.append(bytes);
+    return;
   }
-  out.append(bytes.data() + run, bytes.size() - run);
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() + 2 * escapes);
+  char* p = out.data() + start;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!inEncodeSet(byte, set)) {
+      *p++ = c;
+      continue;
+    }
+    p[0] = '%';
+    p[1] = kHex[byte >> 4];
+    p[2] = kHex[byte & 0xF];
+    p += 3;
+  }
 }
 
 void appendPercentDecoded(std::string& out, std::string_view text) {
