@@ -3,7 +3,10 @@
 //     non-empty pieces of the name between '-' and '_' separators.
 //   - Each result is a value of its kind, MCC and MNC stand only first and second, and the four
 //     ordered kinds come at most once each, in their order.
+//   - The allocation-free analysis agrees with it, its values being views of the name, and
+//     writes nothing when the result does not fit.
 // The first four bytes double as the numbers for isMcc, isMnc and isMncCode.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,8 +47,29 @@ int orderOf(QualifierType type) {
   }
 }
 
+void checkPieces(std::string_view name, const std::vector<Qualifier>& qualifiers) {
+  std::array<QualifierPiece, 8> pieces{};
+  const std::size_t count = analyzeQualifierPieces(name, pieces);
+  FUZZ_CHECK(count == qualifiers.size(), "the two analyses count differently");
+  if (count > pieces.size()) {
+    FUZZ_CHECK(pieces[0].qualifierValue.data() == nullptr,
+               "a result that does not fit was written");
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    FUZZ_CHECK(pieces[i].qualifierType == qualifiers[i].qualifierType &&
+                   pieces[i].qualifierValue == qualifiers[i].qualifierValue,
+               "the two analyses differ");
+    FUZZ_CHECK(pieces[i].qualifierValue.data() >= name.data() &&
+                   pieces[i].qualifierValue.data() + pieces[i].qualifierValue.size() <=
+                       name.data() + name.size(),
+               "a piece is not a view of the name");
+  }
+}
+
 void checkAnalysis(std::string_view name) {
   const std::vector<Qualifier> qualifiers = analyzeQualifier(name);
+  checkPieces(name, qualifiers);
   if (qualifiers.empty()) return;
   const std::vector<std::string_view> pieces = piecesOf(name);
   FUZZ_CHECK(qualifiers.size() == pieces.size(), "analysis is not complete");

@@ -65,18 +65,23 @@ std::string readTextFile(const std::string& path) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
 
+  // Read straight into the result, sized for what fstat reports and one byte more, so that
+  // a file of that size takes one read and the read that finds the end. The size is only a
+  // hint: the file may have changed since, and some report none.
   std::string content;
-  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  std::size_t used = 0;
+  content.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (used == content.size()) content.resize(2 * content.size());
+    const ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
       return {};
     }
-    content.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  content.resize(used);
   if (!utf8::isValid(content)) return {};
   return content;
 }
