@@ -28,14 +28,25 @@ std::string_view textOf(std::string_view text, TSNode node) noexcept {
   return spanOf(text, node).in(text);
 }
 
-// Visits the visible children of `node` in text order, moving `cursor` along them.
+constexpr std::uint32_t kAskedChildren = 8;
+
+// Visits the visible children of `node` in text order, moving `cursor` along big ones.
 template <typename Visit>
 void forEachChild(TreeCursor& cursor, TSNode node, Visit&& visit) {
+  const std::uint32_t count = ts_node_child_count(node);
+  if (count == 0) return;
+  // A cursor step costs several times what asking a node for one child does, but that asks
+  // from the first child every time: small nodes are asked, big ones walked.
+  if (count <= kAskedChildren) {
+    for (std::uint32_t i = 0; i < count; ++i) visit(ts_node_child(node, i));
+    return;
+  }
   cursor.reset(node);
   cursor.gotoFirstChild();
-  const std::uint32_t count = ts_node_child_count(node);
-  for (std::uint32_t i = 0; i < count; ++i) {
+  // No step past the last child: it would search the hidden nodes after it.
+  for (std::uint32_t i = 0;; ++i) {
     visit(cursor.currentNode());
+    if (i + 1 == count) break;
     cursor.gotoNextSibling();
   }
 }
