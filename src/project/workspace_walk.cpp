@@ -184,7 +184,7 @@ class Crew {
   void runTask(Task& task) noexcept;
   void joinAll() noexcept;
 
-  const unsigned wanted_;
+  unsigned wanted_;  // 0 until start(): as many as the machine runs at once
   const std::size_t parallelAfter_;
   bool started_ = false;
   std::vector<std::thread> threads_;
@@ -396,6 +396,9 @@ void Crew::walk(Task& root) {
 
 void Crew::start() noexcept {
   started_ = true;
+  // Asking the machine costs a file read, paid only by trees big enough to share.
+  if (wanted_ == 0) wanted_ = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+  if (wanted_ == 1) return;
   const auto windowFor = [](std::size_t threads) {
     return std::max(kMinOpenLevels, kMaxOpenLevels / threads);
   };
@@ -493,14 +496,13 @@ std::vector<std::string> walkDirectory(const std::string& root, const WalkOption
   if (!task.fd.isOpen()) return {};
   task.path = root;
   while (task.path.size() > 1 && task.path.back() == '/') task.path.pop_back();
-  unsigned threads = options.threads;
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-  if (threads == 1) {
+  if (options.threads == 1) {
     Walker(task, nullptr).run();
     return std::move(task.found);
   }
-  Crew crew(threads, options.parallelAfter);
+  Crew crew(options.threads, options.parallelAfter);
   crew.walk(task);
+  if (task.handedOver.empty()) return std::move(task.found);
   return collect(task);
 }
 
