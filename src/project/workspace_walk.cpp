@@ -342,10 +342,12 @@ class Walker {
     return false;
   }
 
-  // Gives the rest of the shallowest directory that still has one to enter to the crew:
-  // the shallowest, as it most likely holds the most work.
+  // Gives the crew the rest of the shallowest directory that still has one to enter, as
+  // it most likely holds the most work. Never the directory just entered: the walker would
+  // be left with nothing, and a chain of single directories would pass from thread to
+  // thread at every level.
   void handOver() {
-    for (std::size_t index = 0; index < levels_.size(); ++index) {
+    for (std::size_t index = 0; index + 1 < levels_.size(); ++index) {
       Level& level = levels_[index];
       if (!hasDirectoryAhead(level)) continue;
       Descriptor fd = level.fd.isOpen() ? Descriptor(::fcntl(level.fd.get(), F_DUPFD_CLOEXEC, 0))
