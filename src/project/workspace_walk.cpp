@@ -148,8 +148,6 @@ struct Task {
   std::vector<std::pair<std::size_t, Task*>> handedOver;
 };
 
-class Walker;
-
 // The threads of one walk. The calling thread walks alone until the tree proves big; then
 // helpers start, and whenever one waits for work a walker hands it the remaining records
 // of the shallowest directory on its stack that still has a subdirectory to enter.

@@ -17,7 +17,8 @@ namespace quorvel::project {
 // valid UTF-8 equals "oh_modules" or "node_modules" or begins with "."; the root's own
 // components count. Nothing is reported: unlistable directories, entries of unknown type
 // and a missing or empty root simply contribute nothing. The walk holds a bounded number
-// of descriptors and no recursion, whatever the depth of the tree.
+// of descriptors and no recursion, whatever the depth of the tree. A big tree is walked by
+// a few threads at once, all joined before the call returns.
 [[nodiscard]] std::vector<std::string> walkWorkspace(std::string_view root);
 
 // How a big tree is shared between threads. The result never depends on it.
