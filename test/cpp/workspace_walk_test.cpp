@@ -308,12 +308,19 @@ TEST(WorkspaceWalk, DeepTreesNeedNeitherStackNorDescriptorsPerLevel) {
     expected.insert(tmp / dir);
   }
 
-  std::vector<std::string> found;
-  runConstrained([&] { found = walkWorkspace(tmp.path()); });
+  // Alone, and shared between threads from the first directory on.
+  const WalkOptions options[] = {{1, 0}, {4, 0}, {}};
+  std::vector<std::vector<std::string>> found;
+  runConstrained([&] {
+    for (const WalkOptions& option : options) found.push_back(walkWorkspace(tmp.path(), option));
+  });
   removeTree(root);
   ::close(root);
-  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
-  EXPECT_EQ(found.size(), expected.size());
+  ASSERT_EQ(found.size(), std::size(options));
+  for (const std::vector<std::string>& each : found) {
+    EXPECT_EQ(std::set<std::string>(each.begin(), each.end()), expected);
+    EXPECT_EQ(each, found.front());
+  }
 }
 
 }  // namespace
