@@ -1,6 +1,6 @@
 // @brief The per-thread state of the binding layer: the constructor of each class, the
-// table of wrapped records, and the flag that lets only the module construct instances.
-// Each JavaScript environment runs on its own thread, so environments never share them.
+// table of wrapped records, the JSON decoder, and the flag that lets only the module construct
+// instances. Each JavaScript environment runs on its own thread, so environments never share them.
 #pragma once
 
 #include <node_api.h>
@@ -74,6 +74,20 @@ class ConstructorTable {
 
  private:
   std::array<napi_ref, kClassCount> refs_{};
+};
+
+// The decoder function of json_decoder.h, held by a strong reference.
+class JsonDecoderSlot {
+ public:
+  static JsonDecoderSlot& current();
+
+  [[nodiscard]] napi_ref get() const noexcept { return ref_; }
+  void set(napi_ref ref) noexcept { ref_ = ref; }
+  // Deletes the reference, if any: the environment that owns it is going away.
+  void clear(napi_env env);
+
+ private:
+  napi_ref ref_ = nullptr;
 };
 
 // Set only while the module itself calls napi_new_instance.
