@@ -16,30 +16,36 @@ namespace {
 
 using utils::json::JsonValue;
 
-// The tape, in 32-bit integers: the key table, then the value.
-//   key table: count, then per key its pool (0 ASCII, 1 other) and start and end offsets
-//   value:     0 null | 1 false | 2 true | 3 number (the next double) |
-//              4 start end (ASCII pool) | 5 start end (other pool) |
-//              6 length, elements | 7 count, then per member its key index and value
+// The tape, in 32-bit integers: the key table, the table of new shapes, then the value.
+//   key table:   count, then per key its pool (0 ASCII, 1 other) and start and end offsets
+//   shape table: count, then per shape its member count and the key index of each member
+//   value:       0 null | 1 false | 2 true | 3 number (the next double) |
+//                4 start end (ASCII pool) | 5 start end (other pool) |
+//                6 length, elements | 7 shape, then the value of each member
 // Offsets count UTF-16 code units, so that the decoder slices the pools directly.
 //
 // The decoder takes the intrinsics it uses when it is compiled, so that later changes to
-// the globals do not reach it. Assignment is the fast way to fill a fresh object, but it
-// would run a setter, or fail on a read-only member, that code added to Object.prototype
-// (or an element of Array.prototype); so each document first checks the prototypes once
-// and defines every member instead when assignment could meet anything but a plain
-// writable data property. "__proto__" is always defined, never assigned.
+// the globals do not reach it. Each object starts as a copy of its shape's template, whose
+// members are defined (so "__proto__" too is an own member); assignment then only
+// overwrites own data members and can meet nothing on a prototype. Copying the template is
+// also how the engine makes objects of one shape fastest. The templates outlive the call:
+// the environment's shape registry numbers every shape it has sent, so a document sends
+// only shapes the decoder has not seen, and their keys. An array element, though, is
+// new on assignment: a setter or read-only element that code added to Array.prototype or
+// Object.prototype would meet it. So each document checks once that neither holds an
+// element, and defines the elements when one does.
 constexpr std::string_view kDecoderSource = R"js((function () {
   'use strict';
   const ObjectPrototype = Object.prototype;
   const ArrayPrototype = Array.prototype;
-  const { defineProperty, getOwnPropertyNames, getOwnPropertyDescriptor, getPrototypeOf, hasOwn } =
-    Object;
+  const { defineProperty, getOwnPropertyNames, getPrototypeOf } = Object;
   const ArrayConstructor = Array;
   const slice = Function.prototype.call.bind(String.prototype.slice);
   const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
     configurable: true };
-  let tape, numbers, ascii, other, keys, at, numberAt, protoKey, assign;
+  let tape, numbers, ascii, other, at, numberAt, assign;
+  let templates = new ArrayConstructor(0);
+  let shapeKeys = new ArrayConstructor(0);
 
   function define(target, key, value) {
     member.value = value;
@@ -47,22 +53,25 @@ constexpr std::string_view kDecoderSource = R"js((function () {
     member.value = undefined;
   }
 
-  function isIndex(name) {
-    const index = name >>> 0;
-    return index !== 4294967295 && '' + index === name;
+  // Own property names list the elements first.
+  function holdsElement(prototype) {
+    const names = getOwnPropertyNames(prototype);
+    if (names.length === 0) return false;
+    const index = names[0] >>> 0;
+    return index !== 4294967295 && '' + index === names[0];
   }
 
   function assignable() {
-    if (getPrototypeOf(ArrayPrototype) !== ObjectPrototype) return false;
-    const arrayNames = getOwnPropertyNames(ArrayPrototype);
-    if (arrayNames.length > 0 && isIndex(arrayNames[0])) return false;
-    const names = getOwnPropertyNames(ObjectPrototype);
-    for (let i = 0; i < names.length; ++i) {
-      if (names[i] === '__proto__') continue;
-      const descriptor = getOwnPropertyDescriptor(ObjectPrototype, names[i]);
-      if (!hasOwn(descriptor, 'value') || descriptor.writable !== true) return false;
+    return getPrototypeOf(ArrayPrototype) === ObjectPrototype && !holdsElement(ArrayPrototype) &&
+      !holdsElement(ObjectPrototype);
+  }
+
+  function store(array, index, value) {
+    if (assign) {
+      array[index] = value;
+    } else {
+      define(array, index, value);
     }
-    return true;
   }
 
   function value() {
@@ -92,46 +101,50 @@ constexpr std::string_view kDecoderSource = R"js((function () {
         return array;
       }
       default: {
-        const count = tape[at++];
-        const object = {};
-        for (let i = 0; i < count; ++i) {
-          const key = tape[at++];
-          if (assign && key !== protoKey) {
-            object[keys[key]] = value();
-          } else {
-            define(object, keys[key], value());
-          }
-        }
+        const shape = tape[at++];
+        const object = { ...templates[shape] };
+        const names = shapeKeys[shape];
+        for (let i = 0; i < names.length; ++i) object[names[i]] = value();
         return object;
       }
     }
   }
 
-  return function decode(tapeArray, numberArray, asciiPool, otherPool) {
+  return function decode(tapeArray, numberArray, asciiPool, otherPool, firstShape) {
     tape = tapeArray;
     numbers = numberArray;
     ascii = asciiPool;
     other = otherPool;
     at = 0;
     numberAt = 0;
-    protoKey = -1;
     try {
       assign = assignable();
-      const count = tape[at++];
-      keys = new ArrayConstructor(count);
-      for (let i = 0; i < count; ++i) {
-        const key = slice(tape[at] === 0 ? ascii : other, tape[at + 1], tape[at + 2]);
+      const keyCount = tape[at++];
+      const keys = new ArrayConstructor(keyCount);
+      for (let i = 0; i < keyCount; ++i) {
+        store(keys, i, slice(tape[at] === 0 ? ascii : other, tape[at + 1], tape[at + 2]));
         at += 3;
-        if (key === '__proto__') protoKey = i;
-        if (assign) {
-          keys[i] = key;
-        } else {
-          define(keys, i, key);
+      }
+      const shapeCount = tape[at++];
+      if (firstShape === 0) {
+        templates = new ArrayConstructor(0);
+        shapeKeys = new ArrayConstructor(0);
+      }
+      for (let i = firstShape; i < firstShape + shapeCount; ++i) {
+        const size = tape[at++];
+        const template = {};
+        const names = new ArrayConstructor(size);
+        for (let j = 0; j < size; ++j) {
+          const key = keys[tape[at++]];
+          define(template, key, undefined);
+          store(names, j, key);
         }
+        store(templates, i, template);
+        store(shapeKeys, i, names);
       }
       return value();
     } finally {
-      tape = numbers = ascii = other = keys = undefined;
+      tape = numbers = ascii = other = undefined;
     }
   };
 })())js";
@@ -146,6 +159,10 @@ enum Op : std::int32_t {
   kArray = 6,
   kObject = 7
 };
+
+// Beyond this many shapes the registry starts over, so that documents of ever new shapes
+// do not pile up templates.
+constexpr std::size_t kMostShapes = std::size_t{1} << 14;
 
 // Well below the engine's longest string, so that each pool can be made.
 constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
@@ -163,7 +180,10 @@ std::size_t utf16Length(std::string_view text) noexcept {
 
 class TapeWriter {
  public:
-  TapeWriter() { keyTable_.push_back(0); }
+  explicit TapeWriter(JsonShapeRegistry& registry) : registry_(registry) {
+    keyTable_.push_back(0);
+    shapeTable_.push_back(0);
+  }
 
   // False when the texts outgrow the pools.
   bool write(const JsonValue& json) {
@@ -199,13 +219,12 @@ class TapeWriter {
       }
       case JsonValue::Kind::Object: {
         const auto& members = json.asObject();
+        const std::int32_t shape = shapeIndex(members);
+        if (shape < 0) return false;
         ops_.push_back(kObject);
-        ops_.push_back(static_cast<std::int32_t>(members.size()));
-        for (const auto& [key, member] : members) {
-          const std::int32_t index = keyIndex(key);
-          if (index < 0) return false;
-          ops_.push_back(index);
-          if (!write(member)) return false;
+        ops_.push_back(shape);
+        for (const auto& member : members) {
+          if (!write(member.second)) return false;
         }
         return true;
       }
@@ -213,19 +232,21 @@ class TapeWriter {
     return false;
   }
 
-  Result<napi_value> decode(napi_env env, napi_value decoder) const {
-    const std::size_t integers = keyTable_.size() + ops_.size();
+  Result<napi_value> decode(napi_env env, napi_value decoder) {
+    const std::size_t integers = keyTable_.size() + shapeTable_.size() + ops_.size();
     const std::size_t numbersOffset = (integers * sizeof(std::int32_t) + 7) & ~std::size_t{7};
     const std::size_t bytes = numbersOffset + numbers_.size() * sizeof(double);
     void* data = nullptr;
     napi_value buffer = nullptr;
-    napi_value args[4] = {};
+    napi_value args[5] = {};
     napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
     if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
     auto* bytesOut = static_cast<unsigned char*>(data);
-    std::memcpy(bytesOut, keyTable_.data(), keyTable_.size() * sizeof(std::int32_t));
-    std::memcpy(bytesOut + keyTable_.size() * sizeof(std::int32_t), ops_.data(),
-                ops_.size() * sizeof(std::int32_t));
+    unsigned char* out = bytesOut;
+    for (const auto* part : {&keyTable_, &shapeTable_, &ops_}) {
+      std::memcpy(out, part->data(), part->size() * sizeof(std::int32_t));
+      out += part->size() * sizeof(std::int32_t);
+    }
     if (!numbers_.empty()) {
       std::memcpy(bytesOut + numbersOffset, numbers_.data(), numbers_.size() * sizeof(double));
     }
@@ -239,11 +260,17 @@ class TapeWriter {
     if (status == napi_ok)
       status = napi_create_string_utf8(env, other_.data(), other_.size(), &args[3]);
     if (status != napi_ok) return fail(status, "Failed to create napi string value");
+    status = napi_create_int32(env, firstShape_, &args[4]);
+    if (status != napi_ok) return fail(status, "Failed to create napi i32 value");
+    // A decoder that fails part way keeps whatever templates it made; the shapes enter the
+    // registry only once it succeeds, so the next document sends them again.
+    if (firstShape_ == 0) registry_.clear();
     napi_value receiver = nullptr;
     napi_value result = nullptr;
     status = napi_get_undefined(env, &receiver);
-    if (status == napi_ok) status = napi_call_function(env, receiver, decoder, 4, args, &result);
+    if (status == napi_ok) status = napi_call_function(env, receiver, decoder, 5, args, &result);
     if (status != napi_ok) return fail(status, "Failed to build the JSON value");
+    for (auto& [signature, shape] : newShapes_) registry_.emplace(std::move(signature), shape);
     return result;
   }
 
@@ -302,13 +329,50 @@ class TapeWriter {
     return index;
   }
 
+  // The number of the shape of an object with `members`, entering a new shape in the tape;
+  // -1 when the pools are full.
+  std::int32_t shapeIndex(const utils::json::JsonObject& members) {
+    signature_.clear();
+    for (const auto& member : members) {
+      const auto length = static_cast<std::uint32_t>(member.first.size());
+      signature_.append(reinterpret_cast<const char*>(&length), sizeof length);
+      signature_.append(member.first);
+    }
+    // When the registry starts over, the decoder forgets its templates.
+    if (firstShape_ > 0) {
+      if (const auto found = registry_.find(signature_); found != registry_.end()) {
+        return found->second;
+      }
+    }
+    if (const auto found = newShapes_.find(signature_); found != newShapes_.end()) {
+      return found->second;
+    }
+    shapeTable_.push_back(static_cast<std::int32_t>(members.size()));
+    for (const auto& member : members) {
+      const std::int32_t index = keyIndex(member.first);
+      if (index < 0) return -1;
+      shapeTable_.push_back(index);
+    }
+    const std::int32_t shape = firstShape_ + shapeTable_[0]++;
+    newShapes_.emplace(signature_, shape);
+    return shape;
+  }
+
   // Most documents have a handful of distinct keys: those are searched in place.
   static constexpr std::size_t kInline = 8;
   std::pair<std::string_view, std::int32_t> recent_[kInline] = {};
   std::size_t recentCount_ = 0;
   std::unordered_map<std::string_view, std::int32_t> more_;
 
-  std::vector<std::int32_t> keyTable_;  // the count, then three integers per key
+  // Shapes by their signature: the length and bytes of each key in turn.
+  JsonShapeRegistry& registry_;
+  const std::int32_t firstShape_ =
+      registry_.size() < kMostShapes ? static_cast<std::int32_t>(registry_.size()) : 0;
+  std::unordered_map<std::string, std::int32_t> newShapes_;
+  std::string signature_;
+
+  std::vector<std::int32_t> keyTable_;    // the count, then three integers per key
+  std::vector<std::int32_t> shapeTable_;  // the count, then per shape its size and keys
   std::vector<std::int32_t> ops_;
   std::vector<double> numbers_;
   std::string ascii_;
@@ -353,7 +417,7 @@ Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
     return fail(status == napi_ok ? napi_generic_failure : status,
                 "Failed to get the JSON decoder");
   }
-  TapeWriter writer;
+  TapeWriter writer(JsonDecoderSlot::current().shapes());
   if (!writer.write(json)) return nullptr;
   return writer.decode(env, decoder);
 }

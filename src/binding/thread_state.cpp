@@ -177,6 +177,7 @@ JsonDecoderSlot& JsonDecoderSlot::current() {
 void JsonDecoderSlot::clear(napi_env env) {
   if (ref_ != nullptr) napi_delete_reference(env, ref_);
   ref_ = nullptr;
+  shapes_.clear();
 }
 
 bool FactoryFlag::isSet() noexcept {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/class_info.h"
@@ -76,18 +78,25 @@ class ConstructorTable {
   std::array<napi_ref, kClassCount> refs_{};
 };
 
-// The decoder function of json_decoder.h, held by a strong reference.
+// Object shapes by signature (see json_decoder.cpp), each numbered as the decoder knows it.
+using JsonShapeRegistry = std::unordered_map<std::string, std::int32_t>;
+
+// The decoder function of json_decoder.h, held by a strong reference, and the shapes it
+// holds templates for.
 class JsonDecoderSlot {
  public:
   static JsonDecoderSlot& current();
 
   [[nodiscard]] napi_ref get() const noexcept { return ref_; }
   void set(napi_ref ref) noexcept { ref_ = ref; }
-  // Deletes the reference, if any: the environment that owns it is going away.
+  [[nodiscard]] JsonShapeRegistry& shapes() noexcept { return shapes_; }
+  // Deletes the reference, if any, and forgets the shapes: the environment that owns the
+  // decoder is going away, or a new decoder replaces it.
   void clear(napi_env env);
 
  private:
   napi_ref ref_ = nullptr;
+  JsonShapeRegistry shapes_;
 };
 
 // Set only while the module itself calls napi_new_instance.
