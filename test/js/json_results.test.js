@@ -91,3 +91,14 @@ test('JSON results keep every text and number', () => {
   assert.deepStrictEqual(numbers, [0, 0, -0, 1.5, -9007199254740992, 9223372036854775807, 5e-324, 1.7976931348623157e308, 4294967295]);
   assert.ok(Object.is(numbers[1], 0) && Object.is(numbers[2], -0));
 });
+
+test('objects of many shapes convert, also after the shapes outnumber what is kept', () => {
+  const { parseJson5 } = require(addon);
+  const many = (n, tag) => Array.from({ length: n }, (_, i) => ({ [`${tag}${i}`]: i, z: [tag] }));
+  const documents = [many(20000, 'k'), many(3, 'k'), many(20000, 'm'), [{ z: 1, k0: 2 }], many(5, 'm')];
+  for (const round of [1, 2]) {
+    for (const expected of documents) {
+      assert.deepStrictEqual(parseJson5(JSON.stringify(expected)), expected, `round ${round}`);
+    }
+  }
+});
