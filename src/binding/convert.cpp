@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "binding/json_decoder.h"
+
 namespace quorvel::binding {
 
 namespace {
@@ -129,8 +131,6 @@ Result<std::uint32_t> toUint32(napi_env env, napi_value value) {
   return fail(status, std::string("Expected a number argument, got ") + typeName(type));
 }
 
-namespace {
-
 bool isAscii(std::string_view text) noexcept {
   const char* p = text.data();
   std::size_t n = text.size();
@@ -143,8 +143,6 @@ bool isAscii(std::string_view text) noexcept {
   for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
   return (bits & 0x8080808080808080ULL) == 0;
 }
-
-}  // namespace
 
 napi_status createString(napi_env env, std::string_view text, napi_value* result) {
   // ASCII text is the same string read as Latin-1, which the runtime copies without decoding.
@@ -322,6 +320,8 @@ class Converter {
 }  // namespace
 
 Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
+  QUORVEL_TRY(decoded, decodeJson(env, json));
+  if (decoded != nullptr) return decoded;
   Converter converter(env);
   return converter.convert(json);
 }

@@ -33,6 +33,8 @@ Result<std::uint32_t> toUint32(napi_env env, napi_value value);
 
 // Results.
 Result<napi_value> fromString(napi_env env, std::string_view text);
+// Whether every byte of `text` is ASCII.
+bool isAscii(std::string_view text) noexcept;
 // napi_create_string_utf8, or its Latin-1 twin for ASCII text, which makes the same string.
 napi_status createString(napi_env env, std::string_view text, napi_value* result);
 Result<napi_value> fromBoolean(napi_env env, bool value);

@@ -5,6 +5,7 @@
 
 #include "binding/class_registry.h"
 #include "binding/frame.h"
+#include "binding/json_decoder.h"
 #include "binding/thread_state.h"
 
 namespace quorvel::binding {
@@ -72,8 +73,10 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
 
 // The constructor references are strong and the runtime does not delete them for us; each
 // environment that ends (a worker, say) would otherwise leave its own behind.
+// The decoder reference likewise.
 void releaseConstructors(void* env) {
   ConstructorTable::current().clear(static_cast<napi_env>(env));
+  releaseJsonDecoder(static_cast<napi_env>(env));
 }
 
 }  // namespace
@@ -88,6 +91,7 @@ napi_value registerModule(napi_env env, napi_value exports) {
       napi_throw_error(env, "GenericFailure", "Failed to register the environment cleanup hook");
       return exports;
     }
+    installJsonDecoder(env);
     for (const ExportEntry& entry : ClassRegistry::exports()) registerExport(env, exports, entry);
     for (const ClassEntry& entry : ClassRegistry::classes()) registerClass(env, exports, entry);
   } catch (...) {

@@ -75,6 +75,7 @@ class EntryPool {
 thread_local EntryPool entryPool;
 thread_local InstanceTable instanceTable;
 thread_local ConstructorTable constructorTable;
+thread_local JsonDecoderSlot jsonDecoderSlot;
 thread_local bool factoryFlag = false;
 
 }  // namespace
@@ -167,6 +168,16 @@ void ConstructorTable::clear(napi_env env) {
     if (ref != nullptr) napi_delete_reference(env, ref);
     ref = nullptr;
   }
+}
+
+JsonDecoderSlot& JsonDecoderSlot::current() {
+  return jsonDecoderSlot;
+}
+
+void JsonDecoderSlot::clear(napi_env env) {
+  if (ref_ != nullptr) napi_delete_reference(env, ref_);
+  ref_ = nullptr;
+  shapes_.clear();
 }
 
 bool FactoryFlag::isSet() noexcept {

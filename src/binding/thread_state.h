@@ -1,6 +1,6 @@
 // @brief The per-thread state of the binding layer: the constructor of each class, the
-// table of wrapped records, and the flag that lets only the module construct instances.
-// Each JavaScript environment runs on its own thread, so environments never share them.
+// table of wrapped records, the JSON decoder, and the flag that lets only the module construct
+// instances. Each JavaScript environment runs on its own thread, so environments never share them.
 #pragma once
 
 #include <node_api.h>
@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "binding/class_info.h"
@@ -74,6 +76,27 @@ class ConstructorTable {
 
  private:
   std::array<napi_ref, kClassCount> refs_{};
+};
+
+// Object shapes by signature (see json_decoder.cpp), each numbered as the decoder knows it.
+using JsonShapeRegistry = std::unordered_map<std::string, std::int32_t>;
+
+// The decoder function of json_decoder.h, held by a strong reference, and the shapes it
+// holds templates for.
+class JsonDecoderSlot {
+ public:
+  static JsonDecoderSlot& current();
+
+  [[nodiscard]] napi_ref get() const noexcept { return ref_; }
+  void set(napi_ref ref) noexcept { ref_ = ref; }
+  [[nodiscard]] JsonShapeRegistry& shapes() noexcept { return shapes_; }
+  // Deletes the reference, if any, and forgets the shapes: the environment that owns the
+  // decoder is going away, or a new decoder replaces it.
+  void clear(napi_env env);
+
+ private:
+  napi_ref ref_ = nullptr;
+  JsonShapeRegistry shapes_;
 };
 
 // Set only while the module itself calls napi_new_instance.

@@ -348,17 +348,20 @@ class Reader {
   bool readString(std::string& out) {
     const std::size_t start = pos_;
     const char quote = text_[pos_++];
-    // Most strings hold no escape, line break or non-ASCII character: copy them at once.
+    // Most strings hold no escape or line break: copy them at once, checking only that
+    // their non-ASCII characters are UTF-8.
     const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
-    std::size_t i = pos_;
-    while (i < text_.size() && !(byteClass(text_[i]) & endsRun)) ++i;
-    if (i < text_.size() && text_[i] == quote) {
-      out.assign(text_.substr(pos_, i - pos_));
-      pos_ = i + 1;
+    const std::size_t first = pos_;
+    for (;;) {
+      while (pos_ < text_.size() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
+      if (atEnd() || static_cast<unsigned char>(text_[pos_]) < 0x80) break;
+      if (!decode()) return false;
+    }
+    out.assign(text_.substr(first, pos_ - first));
+    if (!atEnd() && text_[pos_] == quote) {
+      ++pos_;
       return true;
     }
-    out.assign(text_.substr(pos_, i - pos_));
-    pos_ = i;
     while (!atEnd()) {
       const char c = text_[pos_];
       if (c == quote) {

@@ -1,0 +1,24 @@
+// @brief JSON results built by JavaScript. Defining members through Node-API costs a call
+// per value; instead the native side writes the whole value as one flat tape (numbers in a
+// typed array, texts in two strings) and a small function compiled once per environment
+// builds the objects and arrays from it, in code the engine optimises.
+#pragma once
+
+#include <node_api.h>
+
+#include "binding/failure.h"
+#include "utils/json/json_value.h"
+
+namespace quorvel::binding {
+
+// Compiles the decoder for this environment, replacing one an earlier load made. When it
+// cannot be compiled, decodeJson reports that and callers convert value by value.
+void installJsonDecoder(napi_env env);
+// Deletes the decoder reference: the environment that owns it is going away.
+void releaseJsonDecoder(napi_env env);
+
+// The JavaScript value of `json`, or nullptr in the result when no decoder is installed or
+// the texts would not fit in one string each.
+Result<napi_value> decodeJson(napi_env env, const utils::json::JsonValue& json);
+
+}  // namespace quorvel::binding
