@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "binding/convert.h"
+#include "binding/script.h"
 #include "binding/thread_state.h"
 
 namespace quorvel::binding {
@@ -34,7 +35,7 @@ using utils::json::JsonValue;
 // new on assignment: a setter or read-only element that code added to Array.prototype or
 // Object.prototype would meet it. So each document checks once that neither holds an
 // element, and defines the elements when one does.
-constexpr std::string_view kDecoderSource = R"js((function () {
+constexpr const char* kDecoderSource = R"js((function () {
   'use strict';
   const ObjectPrototype = Object.prototype;
   const ArrayPrototype = Array.prototype;
@@ -384,15 +385,11 @@ class TapeWriter {
 
 void installJsonDecoder(napi_env env) {
   JsonDecoderSlot::current().clear(env);
-  napi_value source = nullptr;
-  napi_value decoder = nullptr;
+  const Result<napi_value> decoder = runScript(env, kDecoderSource);
   napi_valuetype type = napi_undefined;
   napi_ref ref = nullptr;
-  if (napi_create_string_latin1(env, kDecoderSource.data(), kDecoderSource.size(), &source) ==
-          napi_ok &&
-      napi_run_script(env, source, &decoder) == napi_ok &&
-      napi_typeof(env, decoder, &type) == napi_ok && type == napi_function &&
-      napi_create_reference(env, decoder, 1, &ref) == napi_ok) {
+  if (decoder && napi_typeof(env, decoder.value(), &type) == napi_ok && type == napi_function &&
+      napi_create_reference(env, decoder.value(), 1, &ref) == napi_ok) {
     JsonDecoderSlot::current().set(ref);
     return;
   }
