@@ -34,6 +34,7 @@ function walk(folder) {
   };
   for (const project of Project.findAll(detector)) {
     child(all.projects, project, detector, 'getProjectDetector');
+    lines.push(JSON.stringify(project.getParsedBuildProfile()));
     for (const module of Module.findAll(project)) {
       child(all.modules, module, project, 'getProject');
       for (const product of Product.findAll(module)) {
@@ -60,7 +61,9 @@ function walk(folder) {
   }
   const counts = Object.fromEntries(Object.entries(all).map(([k, v]) => [k, v.length]));
   const digest = crypto.createHash('sha256').update(lines.join('\n')).digest('hex');
-  const qualifiers = JSON.stringify(QualifierUtils.analyzeQualifier('mcc460_mnc00-zh_Hans_CN-vertical-phone-dark-xxldpi'));
+  // Results of more than eight qualifiers are built another way than shorter ones.
+  const qualifiers = JSON.stringify(['mcc460_mnc00-zh_Hans_CN-vertical-phone-dark-xxldpi', 'zh_CN-dark']
+    .map((name) => QualifierUtils.analyzeQualifier(name)));
   return { detector, all, report: { counts, digest, parentsKept, qualifiers } };
 }
 
