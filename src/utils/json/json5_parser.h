@@ -21,7 +21,6 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "utils/json/json5_error.h"
 #include "utils/utf8.h"
@@ -116,11 +115,6 @@ class Json5Parser {
   }
 
  private:
-  // An open array or object.
-  struct Frame {
-    bool object;
-  };
-
   bool parse() {
     if (!skipSpace()) return false;
     for (;;) {
@@ -129,9 +123,9 @@ class Json5Parser {
       if (atEnd() || (c != '[' && c != '{')) {
         if (!readScalar()) return false;
       } else {
-        if (frames_.size() >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
+        if (depth_ >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
         const bool object = c == '{';
-        frames_.push_back({object});
+        objects_[depth_++] = object;
         if (object) {
           sink_.openObject();
         } else {
@@ -139,9 +133,9 @@ class Json5Parser {
         }
         ++pos_;
         if (!skipSpace()) return false;
-        if (closes(frames_.back())) {
+        if (closesInnermost()) {
           ++pos_;
-          closeFrame();
+          closeInnermost();
         } else {
           if (object && !readMemberName()) return false;
           continue;
@@ -150,22 +144,21 @@ class Json5Parser {
       // A value is complete: close containers until one wants another value.
       for (;;) {
         if (!skipSpace()) return false;
-        if (frames_.empty()) return atEnd() || failUnexpected();
-        const Frame& frame = frames_.back();
-        if (closes(frame)) {
+        if (depth_ == 0) return atEnd() || failUnexpected();
+        if (closesInnermost()) {
           ++pos_;
-          closeFrame();
+          closeInnermost();
           continue;
         }
         if (peek() != ',') return failUnexpected();
         ++pos_;
         if (!skipSpace()) return false;
-        if (closes(frame)) {
+        if (closesInnermost()) {
           ++pos_;
-          closeFrame();
+          closeInnermost();
           continue;
         }
-        if (frame.object && !readMemberName()) return false;
+        if (objects_[depth_ - 1] && !readMemberName()) return false;
         break;
       }
     }
@@ -173,14 +166,13 @@ class Json5Parser {
 
   [[nodiscard]] bool atEnd() const noexcept { return pos_ >= text_.size(); }
   [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
-  [[nodiscard]] bool closes(const Frame& frame) const noexcept {
-    return !atEnd() && text_[pos_] == (frame.object ? '}' : ']');
+  // Whether pos_ holds the bracket that closes the innermost open container.
+  [[nodiscard]] bool closesInnermost() const noexcept {
+    return !atEnd() && text_[pos_] == (objects_[depth_ - 1] ? '}' : ']');
   }
 
-  void closeFrame() {
-    const bool object = frames_.back().object;
-    frames_.pop_back();
-    if (object) {
+  void closeInnermost() {
+    if (objects_[--depth_]) {
       sink_.closeObject();
     } else {
       sink_.closeArray();
@@ -646,7 +638,10 @@ class Json5Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   Sink& sink_;
-  std::vector<Frame> frames_;
+  // Whether each open container is an object, outermost first: the bound on nesting makes
+  // this fixed room enough.
+  std::array<bool, kMaxJson5Depth> objects_{};
+  std::uint32_t depth_ = 0;
   std::size_t faultOffset_ = 0;
   std::string faultMessage_;
 };
