@@ -2,14 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "binding/convert.h"
+#include "binding/json_tape.h"
 #include "binding/script.h"
 #include "binding/thread_state.h"
+#include "utils/json/json5_reader.h"
 
 namespace quorvel::binding {
 
@@ -17,13 +20,7 @@ namespace {
 
 using utils::json::JsonValue;
 
-// The tape, in 32-bit integers: the key table, the table of new shapes, then the value.
-//   key table:   count, then per key its pool (0 ASCII, 1 other) and start and end offsets
-//   shape table: count, then per shape its member count and the key index of each member
-//   value:       0 null | 1 false | 2 true | 3 number (the next double) |
-//                4 start end (ASCII pool) | 5 start end (other pool) |
-//                6 length, elements | 7 shape, then the value of each member
-// Offsets count UTF-16 code units, so that the decoder slices the pools directly.
+// The tape is described in json_tape.h.
 //
 // The decoder takes the intrinsics it uses when it is compiled, so that later changes to
 // the globals do not reach it. Each object starts as a copy of its shape's template, whose
@@ -150,236 +147,63 @@ constexpr const char* kDecoderSource = R"js((function () {
   };
 })())js";
 
-enum Op : std::int32_t {
-  kNull = 0,
-  kFalse = 1,
-  kTrue = 2,
-  kNumber = 3,
-  kAsciiText = 4,
-  kOtherText = 5,
-  kArray = 6,
-  kObject = 7
-};
-
-// Beyond this many shapes the registry starts over, so that documents of ever new shapes
-// do not pile up templates.
-constexpr std::size_t kMostShapes = std::size_t{1} << 14;
-
-// Well below the engine's longest string, so that each pool can be made.
-constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
-
-// UTF-16 code units of valid UTF-8: one per lead byte, two for a four-byte sequence.
-std::size_t utf16Length(std::string_view text) noexcept {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    units +=
-        static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& tape,
+                              JsonShapeRegistry& registry) {
+  const std::size_t integers = tape.keyTable.size() + tape.shapeTable.size() + tape.ops.size();
+  const std::size_t numbersOffset = (integers * sizeof(std::int32_t) + 7) & ~std::size_t{7};
+  const std::size_t bytes = numbersOffset + tape.numbers.size() * sizeof(double);
+  void* data = nullptr;
+  napi_value buffer = nullptr;
+  napi_value args[5] = {};
+  napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
+  if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
+  auto* bytesOut = static_cast<unsigned char*>(data);
+  unsigned char* out = bytesOut;
+  for (const auto* part : {&tape.keyTable, &tape.shapeTable, &tape.ops}) {
+    if (part->empty()) continue;
+    std::memcpy(out, part->data(), part->size() * sizeof(std::int32_t));
+    out += part->size() * sizeof(std::int32_t);
   }
-  return units;
+  if (!tape.numbers.empty()) {
+    std::memcpy(bytesOut + numbersOffset, tape.numbers.data(),
+                tape.numbers.size() * sizeof(double));
+  }
+  status = napi_create_typedarray(env, napi_int32_array, integers, buffer, 0, &args[0]);
+  if (status == napi_ok) {
+    status = napi_create_typedarray(env, napi_float64_array, tape.numbers.size(), buffer,
+                                    numbersOffset, &args[1]);
+  }
+  if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
+  status = napi_create_string_latin1(env, tape.ascii.data(), tape.ascii.size(), &args[2]);
+  if (status == napi_ok)
+    status = napi_create_string_utf8(env, tape.other.data(), tape.other.size(), &args[3]);
+  if (status != napi_ok) return fail(status, "Failed to create napi string value");
+  status = napi_create_int32(env, tape.firstShape, &args[4]);
+  if (status != napi_ok) return fail(status, "Failed to create napi i32 value");
+  // A decoder that fails part way keeps whatever templates it made; the shapes enter the
+  // registry only once it succeeds, so the next document sends them again.
+  if (tape.firstShape == 0) registry.clear();
+  napi_value receiver = nullptr;
+  napi_value result = nullptr;
+  status = napi_get_undefined(env, &receiver);
+  if (status == napi_ok) status = napi_call_function(env, receiver, decoder, 5, args, &result);
+  if (status != napi_ok) return fail(status, "Failed to build the JSON value");
+  for (const auto& [signature, shape] : tape.newShapes) registry.emplace(signature, shape);
+  return result;
 }
 
-class TapeWriter {
- public:
-  explicit TapeWriter(JsonShapeRegistry& registry) : registry_(registry) {
-    keyTable_.push_back(0);
-    shapeTable_.push_back(0);
+// The installed decoder, or nullptr in the result when there is none.
+Result<napi_value> installedDecoder(napi_env env) {
+  const napi_ref ref = JsonDecoderSlot::current().get();
+  if (ref == nullptr) return nullptr;
+  napi_value decoder = nullptr;
+  const napi_status status = napi_get_reference_value(env, ref, &decoder);
+  if (status != napi_ok || decoder == nullptr) {
+    return fail(status == napi_ok ? napi_generic_failure : status,
+                "Failed to get the JSON decoder");
   }
-
-  // False when the texts outgrow the pools.
-  bool write(const JsonValue& json) {
-    switch (json.kind()) {
-      case JsonValue::Kind::Null:
-        ops_.push_back(kNull);
-        return true;
-      case JsonValue::Kind::Boolean:
-        ops_.push_back(json.asBoolean() ? kTrue : kFalse);
-        return true;
-      case JsonValue::Kind::Double:
-        return number(json.asDouble());
-      case JsonValue::Kind::Signed:
-        return number(static_cast<double>(json.asSigned()));
-      case JsonValue::Kind::Unsigned: {
-        const std::uint64_t value = json.asUnsigned();
-        if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
-          return number(static_cast<double>(static_cast<std::int64_t>(value)));
-        }
-        // Above 2^63 - 1 the decimal digits survive only as a string.
-        return text(std::to_string(value));
-      }
-      case JsonValue::Kind::String:
-        return text(json.asString());
-      case JsonValue::Kind::Array: {
-        const auto& elements = json.asArray();
-        ops_.push_back(kArray);
-        ops_.push_back(static_cast<std::int32_t>(elements.size()));
-        for (const JsonValue& element : elements) {
-          if (!write(element)) return false;
-        }
-        return true;
-      }
-      case JsonValue::Kind::Object: {
-        const auto& members = json.asObject();
-        const std::int32_t shape = shapeIndex(members);
-        if (shape < 0) return false;
-        ops_.push_back(kObject);
-        ops_.push_back(shape);
-        for (const auto& member : members) {
-          if (!write(member.second)) return false;
-        }
-        return true;
-      }
-    }
-    return false;
-  }
-
-  Result<napi_value> decode(napi_env env, napi_value decoder) {
-    const std::size_t integers = keyTable_.size() + shapeTable_.size() + ops_.size();
-    const std::size_t numbersOffset = (integers * sizeof(std::int32_t) + 7) & ~std::size_t{7};
-    const std::size_t bytes = numbersOffset + numbers_.size() * sizeof(double);
-    void* data = nullptr;
-    napi_value buffer = nullptr;
-    napi_value args[5] = {};
-    napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
-    if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
-    auto* bytesOut = static_cast<unsigned char*>(data);
-    unsigned char* out = bytesOut;
-    for (const auto* part : {&keyTable_, &shapeTable_, &ops_}) {
-      std::memcpy(out, part->data(), part->size() * sizeof(std::int32_t));
-      out += part->size() * sizeof(std::int32_t);
-    }
-    if (!numbers_.empty()) {
-      std::memcpy(bytesOut + numbersOffset, numbers_.data(), numbers_.size() * sizeof(double));
-    }
-    status = napi_create_typedarray(env, napi_int32_array, integers, buffer, 0, &args[0]);
-    if (status == napi_ok) {
-      status = napi_create_typedarray(env, napi_float64_array, numbers_.size(), buffer,
-                                      numbersOffset, &args[1]);
-    }
-    if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
-    status = napi_create_string_latin1(env, ascii_.data(), ascii_.size(), &args[2]);
-    if (status == napi_ok)
-      status = napi_create_string_utf8(env, other_.data(), other_.size(), &args[3]);
-    if (status != napi_ok) return fail(status, "Failed to create napi string value");
-    status = napi_create_int32(env, firstShape_, &args[4]);
-    if (status != napi_ok) return fail(status, "Failed to create napi i32 value");
-    // A decoder that fails part way keeps whatever templates it made; the shapes enter the
-    // registry only once it succeeds, so the next document sends them again.
-    if (firstShape_ == 0) registry_.clear();
-    napi_value receiver = nullptr;
-    napi_value result = nullptr;
-    status = napi_get_undefined(env, &receiver);
-    if (status == napi_ok) status = napi_call_function(env, receiver, decoder, 5, args, &result);
-    if (status != napi_ok) return fail(status, "Failed to build the JSON value");
-    for (auto& [signature, shape] : newShapes_) registry_.emplace(std::move(signature), shape);
-    return result;
-  }
-
- private:
-  bool number(double value) {
-    ops_.push_back(kNumber);
-    numbers_.push_back(value);
-    return true;
-  }
-
-  bool text(std::string_view value) {
-    const bool ascii = isAscii(value);
-    const std::int32_t start = ascii ? append(value) : appendOther(value);
-    if (start < 0) return false;
-    ops_.push_back(ascii ? kAsciiText : kOtherText);
-    ops_.push_back(start);
-    ops_.push_back(static_cast<std::int32_t>(ascii ? ascii_.size() : otherUnits_));
-    return true;
-  }
-
-  // Each pool gives the offset where the text starts, or -1 when it would grow too long.
-  std::int32_t append(std::string_view value) {
-    const std::size_t start = ascii_.size();
-    if (kMostPoolUnits - start < value.size()) return -1;
-    ascii_.append(value);
-    return static_cast<std::int32_t>(start);
-  }
-
-  std::int32_t appendOther(std::string_view value) {
-    const std::size_t start = otherUnits_;
-    const std::size_t units = utf16Length(value);
-    if (kMostPoolUnits - start < units) return -1;
-    other_.append(value);
-    otherUnits_ += units;
-    return static_cast<std::int32_t>(start);
-  }
-
-  // The index of `key` in the key table, entering it on first use; -1 when the pools are full.
-  std::int32_t keyIndex(std::string_view key) {
-    for (std::size_t i = 0; i < recentCount_; ++i) {
-      if (recent_[i].first == key) return recent_[i].second;
-    }
-    if (const auto found = more_.find(key); found != more_.end()) return found->second;
-    const bool ascii = isAscii(key);
-    const std::int32_t start = ascii ? append(key) : appendOther(key);
-    if (start < 0) return -1;
-    keyTable_.push_back(ascii ? 0 : 1);
-    keyTable_.push_back(start);
-    keyTable_.push_back(static_cast<std::int32_t>(ascii ? ascii_.size() : otherUnits_));
-    const std::int32_t index = keyTable_[0]++;
-    if (recentCount_ < kInline) {
-      recent_[recentCount_++] = {key, index};
-    } else {
-      more_.emplace(key, index);
-    }
-    return index;
-  }
-
-  // The number of the shape of an object with `members`, entering a new shape in the tape;
-  // -1 when the pools are full.
-  std::int32_t shapeIndex(const utils::json::JsonObject& members) {
-    signature_.clear();
-    for (const auto& member : members) {
-      const auto length = static_cast<std::uint32_t>(member.first.size());
-      signature_.append(reinterpret_cast<const char*>(&length), sizeof length);
-      signature_.append(member.first);
-    }
-    // When the registry starts over, the decoder forgets its templates.
-    if (firstShape_ > 0) {
-      if (const auto found = registry_.find(signature_); found != registry_.end()) {
-        return found->second;
-      }
-    }
-    if (const auto found = newShapes_.find(signature_); found != newShapes_.end()) {
-      return found->second;
-    }
-    shapeTable_.push_back(static_cast<std::int32_t>(members.size()));
-    for (const auto& member : members) {
-      const std::int32_t index = keyIndex(member.first);
-      if (index < 0) return -1;
-      shapeTable_.push_back(index);
-    }
-    const std::int32_t shape = firstShape_ + shapeTable_[0]++;
-    newShapes_.emplace(signature_, shape);
-    return shape;
-  }
-
-  // Most documents have a handful of distinct keys: those are searched in place.
-  static constexpr std::size_t kInline = 8;
-  std::pair<std::string_view, std::int32_t> recent_[kInline] = {};
-  std::size_t recentCount_ = 0;
-  std::unordered_map<std::string_view, std::int32_t> more_;
-
-  // Shapes by their signature: the length and bytes of each key in turn.
-  JsonShapeRegistry& registry_;
-  const std::int32_t firstShape_ =
-      registry_.size() < kMostShapes ? static_cast<std::int32_t>(registry_.size()) : 0;
-  std::unordered_map<std::string, std::int32_t> newShapes_;
-  std::string signature_;
-
-  std::vector<std::int32_t> keyTable_;    // the count, then three integers per key
-  std::vector<std::int32_t> shapeTable_;  // the count, then per shape its size and keys
-  std::vector<std::int32_t> ops_;
-  std::vector<double> numbers_;
-  std::string ascii_;
-  std::string other_;  // UTF-8, measured in UTF-16 code units by otherUnits_
-  std::size_t otherUnits_ = 0;
-};
+  return decoder;
+}
 
 }  // namespace
 
@@ -406,17 +230,32 @@ void releaseJsonDecoder(napi_env env) {
 }
 
 Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
-  const napi_ref ref = JsonDecoderSlot::current().get();
-  if (ref == nullptr) return nullptr;
-  napi_value decoder = nullptr;
-  const napi_status status = napi_get_reference_value(env, ref, &decoder);
-  if (status != napi_ok || decoder == nullptr) {
-    return fail(status == napi_ok ? napi_generic_failure : status,
-                "Failed to get the JSON decoder");
+  QUORVEL_TRY(decoder, installedDecoder(env));
+  if (decoder == nullptr) return nullptr;
+  JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
+  const std::optional<JsonTape> tape = tapeOf(json, registry);
+  if (!tape) return nullptr;
+  return decodeTape(env, decoder, *tape, registry);
+}
+
+Result<napi_value> fromJson5(napi_env env, std::string_view text,
+                             std::optional<utils::json::Json5Error>& error) {
+  QUORVEL_TRY(decoder, installedDecoder(env));
+  if (decoder != nullptr) {
+    JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
+    auto tape = tapeOfJson5(text, registry);
+    if (!tape) {
+      error = std::move(tape.error());
+      return nullptr;
+    }
+    if (tape.value()) return decodeTape(env, decoder, *tape.value(), registry);
   }
-  TapeWriter writer(JsonDecoderSlot::current().shapes());
-  if (!writer.write(json)) return nullptr;
-  return writer.decode(env, decoder);
+  auto json = utils::json::parseJson5(text);
+  if (!json) {
+    error = std::move(json.error());
+    return nullptr;
+  }
+  return fromJson(env, json.value());
 }
 
 }  // namespace quorvel::binding

@@ -6,7 +6,11 @@
 
 #include <node_api.h>
 
+#include <optional>
+#include <string_view>
+
 #include "binding/failure.h"
+#include "utils/json/json5_error.h"
 #include "utils/json/json_value.h"
 
 namespace quorvel::binding {
@@ -20,5 +24,11 @@ void releaseJsonDecoder(napi_env env);
 // The JavaScript value of `json`, or nullptr in the result when no decoder is installed or
 // the texts would not fit in one string each.
 Result<napi_value> decodeJson(napi_env env, const utils::json::JsonValue& json);
+
+// The JavaScript value of the JSON5 `text`, as fromJson would make it from parseJson5's
+// tree, read without building the tree when the decoder is installed. When the text is not
+// JSON5, sets `error` to parseJson5's error and gives nullptr.
+Result<napi_value> fromJson5(napi_env env, std::string_view text,
+                             std::optional<utils::json::Json5Error>& error);
 
 }  // namespace quorvel::binding

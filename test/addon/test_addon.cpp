@@ -4,30 +4,96 @@
 #include <node_api.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "binding/class_registry.h"
 #include "binding/frame.h"
+#include "binding/json_decoder.h"
+#include "binding/json_tape.h"
 #include "binding/registration.h"
 #include "utils/json/json5_reader.h"
 
 namespace quorvel::binding {
 namespace {
 
+using utils::json::JsonArray;
 using utils::json::JsonMember;
 using utils::json::JsonValue;
 
 napi_value parseJson5(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(text, frame.string(0));
-    auto parsed = utils::json::parseJson5(text);
-    if (!parsed) {
-      const auto& error = parsed.error();
-      return fail(napi_generic_failure, std::to_string(error.line) + ":" +
-                                            std::to_string(error.column) + ": " + error.message);
+    std::optional<utils::json::Json5Error> error;
+    QUORVEL_TRY(value, fromJson5(frame.env(), text, error));
+    if (error) {
+      return fail(napi_generic_failure, std::to_string(error->line) + ":" +
+                                            std::to_string(error->column) + ": " + error->message);
     }
-    return fromJson(frame.env(), parsed.value());
+    return value;
+  });
+}
+
+// Both tapes of the JSON5 `text`, each against a copy of the current shape registry:
+// { tree, stream }, each the tape as { keyTable, shapeTable, ops, numbers, ascii, other,
+// firstShape, newShapes }, or { error } with the position and message.
+JsonValue tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
+  std::vector<JsonMember> members;
+  if (!tape) {
+    const auto& error = tape.error();
+    members.emplace_back(
+        "error", JsonValue::string(std::to_string(error.line) + ":" + std::to_string(error.column) +
+                                   ": " + error.message));
+    return JsonValue::object(std::move(members));
+  }
+  if (!tape.value()) return JsonValue::null();
+  const JsonTape& t = *tape.value();
+  const auto integers = [](const std::vector<std::int32_t>& list) {
+    JsonArray out;
+    for (const std::int32_t n : list) out.push_back(JsonValue::signedInteger(n));
+    return JsonValue::array(std::move(out));
+  };
+  JsonArray numbers;
+  for (const double d : t.numbers) numbers.push_back(JsonValue::number(d));
+  std::vector<JsonMember> shapes;
+  for (const auto& [signature, shape] : t.newShapes) {
+    // The signature as text: each key's length in bytes, then the key.
+    std::string readable;
+    for (std::size_t at = 0; at < signature.size();) {
+      std::uint32_t length = 0;
+      std::memcpy(&length, signature.data() + at, sizeof length);
+      at += sizeof length;
+      readable += std::to_string(length) + ":" + signature.substr(at, length) + ";";
+      at += length;
+    }
+    shapes.emplace_back(std::move(readable), JsonValue::signedInteger(shape));
+  }
+  members.emplace_back("keyTable", integers(t.keyTable));
+  members.emplace_back("shapeTable", integers(t.shapeTable));
+  members.emplace_back("ops", integers(t.ops));
+  members.emplace_back("numbers", JsonValue::array(std::move(numbers)));
+  members.emplace_back("ascii", JsonValue::string(t.ascii));
+  members.emplace_back("other", JsonValue::string(t.other));
+  members.emplace_back("firstShape", JsonValue::signedInteger(t.firstShape));
+  members.emplace_back("newShapes", JsonValue::object(std::move(shapes)));
+  return JsonValue::object(std::move(members));
+}
+
+napi_value json5Tapes(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(text, frame.string(0));
+    const JsonShapeRegistry registry = JsonDecoderSlot::current().shapes();
+    auto parsed = utils::json::parseJson5(text);
+    utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> fromTree =
+        parsed ? utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>(
+                     tapeOf(parsed.value(), registry))
+               : utils::unexpected(parsed.error());
+    std::vector<JsonMember> members;
+    members.emplace_back("tree", tapeJson(fromTree));
+    members.emplace_back("stream", tapeJson(tapeOfJson5(text, registry)));
+    return fromJson(frame.env(), JsonValue::object(std::move(members)));
   });
 }
 
@@ -101,6 +167,7 @@ napi_value initialize(napi_env env, napi_value exports) {
   registerModule(env, exports);
   const napi_property_descriptor hooks[] = {
       {"parseJson5", nullptr, parseJson5, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"json5Tapes", nullptr, json5Tapes, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"jsonSample", nullptr, jsonSample, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"failWithPendingException", nullptr, failWithPendingException, nullptr, nullptr, nullptr,
        napi_default, nullptr},

@@ -2,7 +2,7 @@
 
 #include "binding/class_registry.h"
 #include "binding/classes/uri.h"
-#include "utils/json/json5_reader.h"
+#include "binding/json_decoder.h"
 
 namespace quorvel::binding {
 
@@ -50,14 +50,14 @@ napi_value getContent(napi_env env, napi_callback_info info) {
 napi_value parse(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileRecord>());
-    auto value = utils::json::parseJson5(*self->file.content);
-    if (!value) {
-      const auto& error = value.error();
+    std::optional<utils::json::Json5Error> error;
+    QUORVEL_TRY(value, fromJson5(frame.env(), *self->file.content, error));
+    if (error) {
       return fail(napi_generic_failure, "Failed to parse " + self->uri.fsPath() + ":" +
-                                            std::to_string(error.line) + ":" +
-                                            std::to_string(error.column) + ": " + error.message);
+                                            std::to_string(error->line) + ":" +
+                                            std::to_string(error->column) + ": " + error->message);
     }
-    return fromJson(frame.env(), value.value());
+    return value;
   });
 }
 

@@ -1,0 +1,464 @@
+#include "binding/json_tape.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <utility>
+
+#include "binding/convert.h"
+#include "utils/json/json5_parser.h"
+
+namespace quorvel::binding {
+
+namespace {
+
+using utils::json::JsonValue;
+
+// Beyond this many shapes the registry starts over, so that documents of ever new shapes
+// do not pile up templates.
+constexpr std::size_t kMostShapes = std::size_t{1} << 14;
+
+// Well below the engine's longest string, so that each pool can be made.
+constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
+
+// UTF-16 code units of valid UTF-8: one per lead byte, two for a four-byte sequence.
+std::size_t utf16Length(std::string_view text) noexcept {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    units +=
+        static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+  }
+  return units;
+}
+
+// A shape's signature: the length and bytes of each key in turn.
+void appendToSignature(std::string& signature, std::string_view key) {
+  const auto length = static_cast<std::uint32_t>(key.size());
+  signature.append(reinterpret_cast<const char*>(&length), sizeof length);
+  signature.append(key);
+}
+
+// What both writers share: the pools, the numbers, and the numbering of keys and shapes.
+class TapeBuilder {
+ public:
+  explicit TapeBuilder(const JsonShapeRegistry& registry) : registry_(registry) {
+    tape_.firstShape =
+        registry.size() < kMostShapes ? static_cast<std::int32_t>(registry.size()) : 0;
+    tape_.keyTable.push_back(0);
+    tape_.shapeTable.push_back(0);
+  }
+
+  void number(double value) {
+    tape_.ops.push_back(kTapeNumber);
+    tape_.numbers.push_back(value);
+  }
+
+ protected:
+  void text(std::string_view value) {
+    const bool ascii = isAscii(value);
+    const std::int32_t start = ascii ? append(value) : appendOther(value);
+    if (start < 0) {
+      full_ = true;
+      return;
+    }
+    tape_.ops.push_back(ascii ? kTapeAsciiText : kTapeOtherText);
+    tape_.ops.push_back(start);
+    tape_.ops.push_back(static_cast<std::int32_t>(ascii ? tape_.ascii.size() : otherUnits_));
+  }
+
+  // The number of the shape with `signature`, entering it and its new keys in the tape.
+  std::int32_t shapeOf(const std::string& signature) {
+    // When the registry starts over, the decoder forgets its templates.
+    if (tape_.firstShape > 0) {
+      if (const auto found = registry_.find(signature); found != registry_.end()) {
+        return found->second;
+      }
+    }
+    const auto [entry, added] = tape_.newShapes.try_emplace(signature, 0);
+    if (!added) return entry->second;
+    // The keys are viewed in the map's copy of the signature, which stays put.
+    const std::string_view stored = entry->first;
+    const std::size_t sizeAt = tape_.shapeTable.size();
+    tape_.shapeTable.push_back(0);
+    std::int32_t size = 0;
+    for (std::size_t at = 0; at < stored.size(); ++size) {
+      std::uint32_t length = 0;
+      std::memcpy(&length, stored.data() + at, sizeof length);
+      at += sizeof length;
+      tape_.shapeTable.push_back(keyIndex(stored.substr(at, length)));
+      at += length;
+    }
+    tape_.shapeTable[sizeAt] = size;
+    entry->second = tape_.firstShape + tape_.shapeTable[0]++;
+    return entry->second;
+  }
+
+  // The tape, with the keys placed after the texts of the value; nullopt when the pools
+  // would grow too long.
+  std::optional<JsonTape> finish() {
+    if (full_) return std::nullopt;
+    for (const std::string_view key : keys_) {
+      const bool ascii = isAscii(key);
+      const std::int32_t start = ascii ? append(key) : appendOther(key);
+      if (start < 0) return std::nullopt;
+      tape_.keyTable.push_back(ascii ? 0 : 1);
+      tape_.keyTable.push_back(start);
+      tape_.keyTable.push_back(static_cast<std::int32_t>(ascii ? tape_.ascii.size() : otherUnits_));
+    }
+    tape_.keyTable[0] = static_cast<std::int32_t>(keys_.size());
+    return std::move(tape_);
+  }
+
+  JsonTape tape_;
+  std::size_t otherUnits_ = 0;  // the length of tape_.other in UTF-16 code units
+
+ private:
+  // Each pool gives the offset where the text starts, or -1 when it would grow too long.
+  std::int32_t append(std::string_view value) {
+    const std::size_t start = tape_.ascii.size();
+    if (kMostPoolUnits - start < value.size()) return -1;
+    tape_.ascii.append(value);
+    return static_cast<std::int32_t>(start);
+  }
+
+  std::int32_t appendOther(std::string_view value) {
+    const std::size_t start = otherUnits_;
+    const std::size_t units = utf16Length(value);
+    if (kMostPoolUnits - start < units) return -1;
+    tape_.other.append(value);
+    otherUnits_ += units;
+    return static_cast<std::int32_t>(start);
+  }
+
+  // The index of `key` in the key table, entering it on first use.
+  std::int32_t keyIndex(std::string_view key) {
+    for (std::size_t i = 0; i < recentCount_; ++i) {
+      if (recent_[i].first == key) return recent_[i].second;
+    }
+    if (const auto found = more_.find(key); found != more_.end()) return found->second;
+    const auto index = static_cast<std::int32_t>(keys_.size());
+    keys_.push_back(key);
+    if (recentCount_ < kInline) {
+      recent_[recentCount_++] = {key, index};
+    } else {
+      more_.emplace(key, index);
+    }
+    return index;
+  }
+
+  const JsonShapeRegistry& registry_;
+  bool full_ = false;
+  std::vector<std::string_view> keys_;  // by index, viewed in the signatures of newShapes
+  // Most documents have a handful of distinct keys: those are searched in place.
+  static constexpr std::size_t kInline = 8;
+  std::pair<std::string_view, std::int32_t> recent_[kInline] = {};
+  std::size_t recentCount_ = 0;
+  std::unordered_map<std::string_view, std::int32_t> more_;
+};
+
+// Writes a tree, shapes numbered as their objects come, outermost first.
+class TreeWriter : public TapeBuilder {
+ public:
+  using TapeBuilder::TapeBuilder;
+
+  std::optional<JsonTape> run(const JsonValue& json) {
+    write(json);
+    return finish();
+  }
+
+ private:
+  void write(const JsonValue& json) {
+    switch (json.kind()) {
+      case JsonValue::Kind::Null:
+        tape_.ops.push_back(kTapeNull);
+        return;
+      case JsonValue::Kind::Boolean:
+        tape_.ops.push_back(json.asBoolean() ? kTapeTrue : kTapeFalse);
+        return;
+      case JsonValue::Kind::Double:
+        number(json.asDouble());
+        return;
+      case JsonValue::Kind::Signed:
+        number(static_cast<double>(json.asSigned()));
+        return;
+      case JsonValue::Kind::Unsigned: {
+        const std::uint64_t value = json.asUnsigned();
+        if (value <= static_cast<std::uint64_t>(INT64_MAX)) {
+          number(static_cast<double>(static_cast<std::int64_t>(value)));
+        } else {
+          // Above 2^63 - 1 the decimal digits survive only as a string.
+          text(std::to_string(value));
+        }
+        return;
+      }
+      case JsonValue::Kind::String:
+        text(json.asString());
+        return;
+      case JsonValue::Kind::Array: {
+        const auto& elements = json.asArray();
+        tape_.ops.push_back(kTapeArray);
+        tape_.ops.push_back(static_cast<std::int32_t>(elements.size()));
+        for (const JsonValue& element : elements) write(element);
+        return;
+      }
+      case JsonValue::Kind::Object: {
+        const auto& members = json.asObject();
+        signature_.clear();
+        for (const auto& member : members) appendToSignature(signature_, member.first);
+        const std::int32_t shape = shapeOf(signature_);
+        tape_.ops.push_back(kTapeObject);
+        tape_.ops.push_back(shape);
+        for (const auto& member : members) write(member.second);
+        return;
+      }
+    }
+  }
+
+  std::string signature_;
+};
+
+// The sink of the JSON5 parser that writes the tape as the text comes. An object's members
+// are written in text order; when their keys do not come sorted and unique, closing the
+// object moves their parts of the tape into key order, dropping all but the last of a key.
+// An object's shape is known only when it closes, after those of the objects inside it: it
+// is given a number of this document's shapes, and finishing renumbers them in tape order,
+// which is the order TreeWriter meets them.
+class StreamWriter : public TapeBuilder {
+ public:
+  using TapeBuilder::number;
+  using TapeBuilder::TapeBuilder;
+
+  void null() {
+    ++elements_;
+    tape_.ops.push_back(kTapeNull);
+  }
+  void boolean(bool b) {
+    ++elements_;
+    tape_.ops.push_back(b ? kTapeTrue : kTapeFalse);
+  }
+  void signedInteger(std::int64_t n) {
+    ++elements_;
+    TapeBuilder::number(static_cast<double>(n));
+  }
+  void number(double d) {
+    ++elements_;
+    TapeBuilder::number(d);
+  }
+  std::string& beginString() {
+    scratch_.clear();
+    return scratch_;
+  }
+  void endString() {
+    ++elements_;
+    text(scratch_);
+  }
+  std::string& beginKey() {
+    scratch_.clear();
+    return scratch_;
+  }
+  void endKey() {
+    members_.push_back({keyBytes_.size(), scratch_.size(), marks()});
+    keyBytes_.append(scratch_);
+  }
+  void openArray() { open(kTapeArray); }
+  void openObject() { open(kTapeObject); }
+
+  void closeArray() {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    tape_.ops[frame.op + 1] = static_cast<std::int32_t>(elements_);
+    elements_ = frame.outerElements;
+  }
+
+  void closeObject() {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    elements_ = frame.outerElements;
+    for (std::size_t i = frame.firstMember + 1; i < members_.size(); ++i) {
+      if (!(key(i - 1) < key(i))) {
+        sortMembers(frame.firstMember);
+        break;
+      }
+    }
+    signature_.clear();
+    for (std::size_t i = frame.firstMember; i < members_.size(); ++i) {
+      appendToSignature(signature_, key(i));
+    }
+    tape_.ops[frame.op + 1] = localShape();
+    members_.resize(frame.firstMember);
+    keyBytes_.resize(frame.firstKeyByte);
+  }
+
+  std::optional<JsonTape> run() {
+    std::vector<std::int32_t> shapes(localSignatures_.size(), -1);
+    std::vector<std::int32_t>& ops = tape_.ops;
+    for (std::size_t at = 0; at < ops.size();) {
+      switch (ops[at]) {
+        case kTapeAsciiText:
+        case kTapeOtherText:
+          at += 3;
+          break;
+        case kTapeArray:
+          at += 2;
+          break;
+        case kTapeObject: {
+          std::int32_t& shape = shapes[static_cast<std::size_t>(ops[at + 1])];
+          if (shape < 0) shape = shapeOf(*localSignatures_[static_cast<std::size_t>(ops[at + 1])]);
+          ops[at + 1] = shape;
+          at += 2;
+          break;
+        }
+        default:
+          at += 1;
+          break;
+      }
+    }
+    return finish();
+  }
+
+ private:
+  // How far the tape has grown.
+  struct Marks {
+    std::size_t ops;
+    std::size_t numbers;
+    std::size_t ascii;
+    std::size_t otherBytes;
+    std::size_t otherUnits;
+  };
+  // A member of an open object: its key in keyBytes_, and where its value starts.
+  struct Member {
+    std::size_t keyAt;
+    std::size_t keyLength;
+    Marks at;
+  };
+  struct Frame {
+    std::size_t op;
+    std::size_t firstMember;
+    std::size_t firstKeyByte;
+    std::size_t outerElements;
+  };
+
+  [[nodiscard]] Marks marks() const noexcept {
+    return {tape_.ops.size(), tape_.numbers.size(), tape_.ascii.size(), tape_.other.size(),
+            otherUnits_};
+  }
+
+  [[nodiscard]] std::string_view key(std::size_t member) const noexcept {
+    return std::string_view(keyBytes_).substr(members_[member].keyAt, members_[member].keyLength);
+  }
+
+  void open(JsonTapeOp op) {
+    ++elements_;
+    frames_.push_back({tape_.ops.size(), members_.size(), keyBytes_.size(), elements_});
+    elements_ = 0;
+    tape_.ops.push_back(op);
+    tape_.ops.push_back(0);
+  }
+
+  // Rewrites the values of the members from `first` on in key order, the last of equal keys
+  // kept, with their texts moved to match.
+  void sortMembers(std::size_t first) {
+    const std::size_t count = members_.size() - first;
+    order_.resize(count);
+    std::iota(order_.begin(), order_.end(), first);
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    const Marks start = members_[first].at;
+    const Marks end = marks();
+    const auto endOf = [&](std::size_t member) {
+      return member + 1 < members_.size() ? members_[member + 1].at : end;
+    };
+    ops_.assign(tape_.ops.begin() + static_cast<std::ptrdiff_t>(start.ops), tape_.ops.end());
+    numbers_.assign(tape_.numbers.begin() + static_cast<std::ptrdiff_t>(start.numbers),
+                    tape_.numbers.end());
+    ascii_.assign(tape_.ascii, start.ascii);
+    other_.assign(tape_.other, start.otherBytes);
+    tape_.ops.resize(start.ops);
+    tape_.numbers.resize(start.numbers);
+    tape_.ascii.resize(start.ascii);
+    tape_.other.resize(start.otherBytes);
+    otherUnits_ = start.otherUnits;
+    sorted_.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k + 1 < count && key(order_[k]) == key(order_[k + 1])) continue;
+      const Member& member = members_[order_[k]];
+      const Marks from = member.at;
+      const Marks to = endOf(order_[k]);
+      sorted_.push_back({member.keyAt, member.keyLength, marks()});
+      const auto asciiShift = static_cast<std::int32_t>(tape_.ascii.size() - from.ascii);
+      const auto otherShift = static_cast<std::int32_t>(otherUnits_ - from.otherUnits);
+      tape_.numbers.insert(
+          tape_.numbers.end(),
+          numbers_.begin() + static_cast<std::ptrdiff_t>(from.numbers - start.numbers),
+          numbers_.begin() + static_cast<std::ptrdiff_t>(to.numbers - start.numbers));
+      tape_.ascii.append(ascii_, from.ascii - start.ascii, to.ascii - from.ascii);
+      tape_.other.append(other_, from.otherBytes - start.otherBytes,
+                         to.otherBytes - from.otherBytes);
+      otherUnits_ += to.otherUnits - from.otherUnits;
+      for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;) {
+        const std::int32_t op = ops_[at];
+        tape_.ops.push_back(op);
+        if (op == kTapeAsciiText || op == kTapeOtherText) {
+          const std::int32_t shift = op == kTapeAsciiText ? asciiShift : otherShift;
+          tape_.ops.push_back(ops_[at + 1] + shift);
+          tape_.ops.push_back(ops_[at + 2] + shift);
+          at += 3;
+        } else if (op == kTapeArray || op == kTapeObject) {
+          tape_.ops.push_back(ops_[at + 1]);
+          at += 2;
+        } else {
+          at += 1;
+        }
+      }
+    }
+    members_.resize(first);
+    members_.insert(members_.end(), sorted_.begin(), sorted_.end());
+  }
+
+  // This document's number for the shape with signature_.
+  std::int32_t localShape() {
+    if (lastShape_ >= 0 && signature_ == lastSignature_) return lastShape_;
+    const auto [entry, added] =
+        localShapes_.try_emplace(signature_, static_cast<std::int32_t>(localSignatures_.size()));
+    if (added) localSignatures_.push_back(&entry->first);
+    lastSignature_ = signature_;
+    lastShape_ = entry->second;
+    return lastShape_;
+  }
+
+  std::size_t elements_ = 0;  // values so far in the innermost open container
+  std::vector<Frame> frames_;
+  std::vector<Member> members_;
+  std::string keyBytes_;
+  std::string scratch_;
+  std::string signature_;
+  std::unordered_map<std::string, std::int32_t> localShapes_;
+  std::vector<const std::string*> localSignatures_;
+  std::string lastSignature_;
+  std::int32_t lastShape_ = -1;
+  // Room for sortMembers.
+  std::vector<std::size_t> order_;
+  std::vector<Member> sorted_;
+  std::vector<std::int32_t> ops_;
+  std::vector<double> numbers_;
+  std::string ascii_;
+  std::string other_;
+};
+
+}  // namespace
+
+std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry) {
+  return TreeWriter(registry).run(json);
+}
+
+utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
+    std::string_view text, const JsonShapeRegistry& registry) {
+  StreamWriter writer(registry);
+  if (auto error = utils::json::parseJson5Into(text, writer)) {
+    return utils::unexpected(std::move(*error));
+  }
+  return writer.run();
+}
+
+}  // namespace quorvel::binding

@@ -1,0 +1,65 @@
+// @brief The flat form in which a JSON value crosses to JavaScript, and its two writers: one
+// walks a JsonValue, the other reads JSON5 text straight into the tape, for callers that keep
+// no tree. For the same text both write the same tape.
+//
+// The tape, in 32-bit integers: the key table, the table of new shapes, then the value.
+//   key table:   count, then per key its pool (0 ASCII, 1 other) and start and end offsets
+//   shape table: count, then per shape its member count and the key index of each member
+//   value:       0 null | 1 false | 2 true | 3 number (the next double) |
+//                4 start end (ASCII pool) | 5 start end (other pool) |
+//                6 length, elements | 7 shape, then the value of each member
+// Members come in ascending byte order of their keys, each key once. Offsets count UTF-16
+// code units, so that the decoder slices the pools directly. The texts of values come first
+// in the pools, in the order the value holds them, then the keys of the key table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "binding/thread_state.h"
+#include "utils/expected.h"
+#include "utils/json/json5_error.h"
+#include "utils/json/json_value.h"
+
+namespace quorvel::binding {
+
+enum JsonTapeOp : std::int32_t {
+  kTapeNull = 0,
+  kTapeFalse = 1,
+  kTapeTrue = 2,
+  kTapeNumber = 3,
+  kTapeAsciiText = 4,
+  kTapeOtherText = 5,
+  kTapeArray = 6,
+  kTapeObject = 7
+};
+
+struct JsonTape {
+  std::vector<std::int32_t> keyTable;
+  std::vector<std::int32_t> shapeTable;
+  std::vector<std::int32_t> ops;
+  std::vector<double> numbers;
+  std::string ascii;
+  std::string other;  // UTF-8
+  // The number of the first shape in the shape table: the registry's size, or 0 when the
+  // registry starts over.
+  std::int32_t firstShape = 0;
+  // The shapes of the shape table by signature, for the registry once the decoder has them.
+  std::unordered_map<std::string, std::int32_t> newShapes;
+};
+
+// The tape of `json`, numbering shapes after those in `registry`, which it only reads;
+// nullopt when the texts would outgrow the pools.
+std::optional<JsonTape> tapeOf(const utils::json::JsonValue& json,
+                               const JsonShapeRegistry& registry);
+
+// The tape of the JSON5 `text`, the same as tapeOf(parseJson5(text)); the error is the one
+// parseJson5 gives.
+utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
+    std::string_view text, const JsonShapeRegistry& registry);
+
+}  // namespace quorvel::binding

@@ -1,0 +1,658 @@
+// @brief The JSON5 parser behind parseJson5, over any sink of values, so that a caller that
+// does not keep the tree can build its own form of the value in the same pass. The sink
+// receives, in text order:
+//   null(), boolean(b), signedInteger(n), number(d): a scalar;
+//   beginString() -> std::string&, filled with the text, then endString(): a string;
+//   openArray() ... closeArray(), openObject() ... closeObject(): a container, whose
+//   members each come as beginKey() -> std::string&, filled with the name, endKey(), then
+//   the value.
+// The rules (and so every error, message and position) are the parser's alone: a sink only
+// stores what it is given.
+#pragma once
+
+#include <unicode/uchar.h>
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "utils/json/json5_error.h"
+#include "utils/utf8.h"
+
+namespace quorvel::utils::json {
+
+namespace json5_detail {
+
+inline constexpr char32_t kReplacement = 0xFFFD;
+inline constexpr char32_t kLineSeparator = 0x2028;
+inline constexpr char32_t kParagraphSeparator = 0x2029;
+
+inline bool isDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+
+inline int hexValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+inline bool isSpace(char32_t c) noexcept {
+  switch (c) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0xA0:
+    case 0xFEFF:
+    case kLineSeparator:
+    case kParagraphSeparator:
+      return true;
+    default:
+      return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+  }
+}
+
+inline bool isAsciiIdStart(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+}
+
+// ECMAScript IdentifierName: ID_Start and ID_Continue, plus $, _, ZWNJ and ZWJ.
+inline bool isIdStart(char32_t c) noexcept {
+  return c == '$' || c == '_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_START);
+}
+
+inline bool isIdPart(char32_t c) noexcept {
+  return isIdStart(c) || c == 0x200C || c == 0x200D ||
+         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_CONTINUE);
+}
+
+inline bool isSurrogate(char32_t c) noexcept {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Byte classes for the hot loops: ASCII white space, and the bytes that end a run of plain
+// string characters for each quote.
+enum : std::uint8_t { kAsciiSpace = 1, kEndsDoubleQuotedRun = 2, kEndsSingleQuotedRun = 4 };
+
+inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (const unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) classes[c] |= kAsciiSpace;
+  for (const unsigned char c : {'\\', '\n', '\r'}) {
+    classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
+  }
+  for (std::size_t c = 0x80; c < 0x100; ++c) {
+    classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
+  }
+  classes['"'] |= kEndsDoubleQuotedRun;
+  classes['\''] |= kEndsSingleQuotedRun;
+  return classes;
+}();
+
+inline std::uint8_t byteClass(char c) noexcept {
+  return kByteClass[static_cast<unsigned char>(c)];
+}
+
+// One pass over the text with explicit stacks instead of recursion, so
+// that no nesting depth can exhaust the native stack.
+template <class Sink>
+class Json5Parser {
+ public:
+  Json5Parser(std::string_view text, Sink& sink) : text_(text), sink_(sink) {}
+
+  std::optional<Json5Error> run() {
+    if (!parse()) return errorAt(faultOffset_, std::move(faultMessage_));
+    return std::nullopt;
+  }
+
+ private:
+  bool parse() {
+    if (!skipSpace()) return false;
+    for (;;) {
+      // A value starts at pos_.
+      const char c = peek();
+      if (atEnd() || (c != '[' && c != '{')) {
+        if (!readScalar()) return false;
+      } else {
+        if (depth_ >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
+        const bool object = c == '{';
+        objects_[depth_++] = object;
+        if (object) {
+          sink_.openObject();
+        } else {
+          sink_.openArray();
+        }
+        ++pos_;
+        if (!skipSpace()) return false;
+        if (closesInnermost()) {
+          ++pos_;
+          closeInnermost();
+        } else {
+          if (object && !readMemberName()) return false;
+          continue;
+        }
+      }
+      // A value is complete: close containers until one wants another value.
+      for (;;) {
+        if (!skipSpace()) return false;
+        if (depth_ == 0) return atEnd() || failUnexpected();
+        if (closesInnermost()) {
+          ++pos_;
+          closeInnermost();
+          continue;
+        }
+        if (peek() != ',') return failUnexpected();
+        ++pos_;
+        if (!skipSpace()) return false;
+        if (closesInnermost()) {
+          ++pos_;
+          closeInnermost();
+          continue;
+        }
+        if (objects_[depth_ - 1] && !readMemberName()) return false;
+        break;
+      }
+    }
+  }
+
+  [[nodiscard]] bool atEnd() const noexcept { return pos_ >= text_.size(); }
+  [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
+  // Whether pos_ holds the bracket that closes the innermost open container.
+  [[nodiscard]] bool closesInnermost() const noexcept {
+    return !atEnd() && text_[pos_] == (objects_[depth_ - 1] ? '}' : ']');
+  }
+
+  void closeInnermost() {
+    if (objects_[--depth_]) {
+      sink_.closeObject();
+    } else {
+      sink_.closeArray();
+    }
+  }
+
+  // A member name and its colon, leaving pos_ at the value.
+  bool readMemberName() {
+    std::string& key = sink_.beginKey();
+    const char c = peek();
+    if (c == '"' || c == '\'') {
+      if (!readString(key)) return false;
+    } else if (!readIdentifier(key)) {
+      return false;
+    }
+    sink_.endKey();
+    if (!skipSpace()) return false;
+    if (peek() != ':') return atEnd() ? failUnexpected() : fail(pos_, "expected ':'");
+    ++pos_;
+    return skipSpace();
+  }
+
+  bool readScalar() {
+    const char c = peek();
+    if (atEnd()) return failUnexpected();
+    if (c == '"' || c == '\'') {
+      if (!readString(sink_.beginString())) return false;
+      sink_.endString();
+      return true;
+    }
+    if (isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'I' || c == 'N') {
+      return readNumber();
+    }
+    if (readWord("true")) {
+      sink_.boolean(true);
+    } else if (readWord("false")) {
+      sink_.boolean(false);
+    } else if (readWord("null")) {
+      sink_.null();
+    } else {
+      return failUnexpected();
+    }
+    return true;
+  }
+
+  bool readWord(std::string_view word) noexcept {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+
+  bool readNumber() {
+    const std::size_t start = pos_;
+    const char sign = peek() == '+' || peek() == '-' ? text_[pos_++] : '\0';
+    // Only the four listed spellings read as null; "+Infinity" and "+NaN" are not finite
+    // numbers and have no place in a JSON value.
+    if (readWord("Infinity") || readWord("NaN")) {
+      if (sign == '+') return fail(start, "non-finite number");
+      sink_.null();
+      return true;
+    }
+    if (peek() == '0' && pos_ + 1 < text_.size() && (text_[pos_ + 1] | 0x20) == 'x') {
+      pos_ += 2;
+      return readHexadecimal(start, sign);
+    }
+    // DecimalIntegerLiteral: 0, or digits not starting with 0.
+    std::size_t integerDigits = 0;
+    if (peek() == '0') {
+      ++pos_;
+      integerDigits = 1;
+      if (isDigit(peek())) return fail(start, "invalid number");
+    } else {
+      integerDigits = skipDigits();
+    }
+    bool integer = true;
+    std::size_t fractionDigits = 0;
+    if (peek() == '.') {
+      ++pos_;
+      integer = false;
+      fractionDigits = skipDigits();
+    }
+    if (integerDigits == 0 && fractionDigits == 0) return fail(start, "invalid number");
+    std::int64_t exponent = 0;
+    if ((peek() | 0x20) == 'e') {
+      ++pos_;
+      integer = false;
+      const bool negative = peek() == '-';
+      if (peek() == '-' || peek() == '+') ++pos_;
+      if (!isDigit(peek())) return fail(start, "invalid number");
+      // Saturated: only its sign matters once it is this large.
+      for (; isDigit(peek()); ++pos_) {
+        if (exponent < 1'000'000'000) exponent = exponent * 10 + (text_[pos_] - '0');
+      }
+      if (negative) exponent = -exponent;
+    }
+    // from_chars takes no leading plus.
+    const char* first = text_.data() + start + (sign == '+' ? 1 : 0);
+    const char* last = text_.data() + pos_;
+    if (integer) {
+      std::int64_t value = 0;
+      if (std::from_chars(first, last, value).ec != std::errc()) {
+        return fail(start, "integer out of range");
+      }
+      sink_.signedInteger(value);
+      return true;
+    }
+    double value = 0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc::result_out_of_range) {
+      if (!isUnderflow(start, exponent)) return fail(start, "non-finite number");
+      value = sign == '-' ? -0.0 : 0.0;
+    } else if (result.ec != std::errc()) {
+      return fail(start, "invalid number");
+    }
+    sink_.number(value);
+    return true;
+  }
+
+  // Whether the decimal literal at `start`, which from_chars found out of range, is too
+  // small rather than too large: whether its leading significant digit, moved by the
+  // exponent, sits below the units place.
+  [[nodiscard]] bool isUnderflow(std::size_t start, std::int64_t exponent) const noexcept {
+    std::int64_t integerDigits = 0;
+    std::int64_t leadingFractionZeros = 0;
+    bool significant = false;
+    bool pastPoint = false;
+    for (std::size_t i = start; i < pos_ && (text_[i] | 0x20) != 'e'; ++i) {
+      const char c = text_[i];
+      if (c == '.') {
+        pastPoint = true;
+      } else if (isDigit(c)) {
+        significant = significant || c != '0';
+        if (pastPoint && !significant) ++leadingFractionZeros;
+        if (!pastPoint && significant) ++integerDigits;
+      }
+    }
+    const std::int64_t place = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+    return place + exponent < 0;
+  }
+
+  bool readHexadecimal(std::size_t start, char sign) {
+    std::uint64_t value = 0;
+    bool overflow = false;
+    const std::size_t digits = pos_;
+    for (int digit; (digit = atEnd() ? -1 : hexValue(text_[pos_])) >= 0; ++pos_) {
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+      if (value > 0xFFFFFFFF) {
+        overflow = true;
+        value = 0;
+      }
+    }
+    if (pos_ == digits) return fail(start, "invalid number");
+    if (sign != '\0') return fail(start, "signed hexadecimal number");
+    if (overflow) return fail(start, "integer out of range");
+    sink_.signedInteger(static_cast<std::int64_t>(value));
+    return true;
+  }
+
+  std::size_t skipDigits() noexcept {
+    const std::size_t first = pos_;
+    while (isDigit(peek())) ++pos_;
+    return pos_ - first;
+  }
+
+  // The string whose opening quote is at pos_, into `out`.
+  bool readString(std::string& out) {
+    const std::size_t start = pos_;
+    const char quote = text_[pos_++];
+    // Most strings hold no escape or line break: copy them at once, checking only that
+    // their non-ASCII characters are UTF-8.
+    const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
+    const std::size_t first = pos_;
+    for (;;) {
+      while (pos_ < text_.size() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
+      if (atEnd() || static_cast<unsigned char>(text_[pos_]) < 0x80) break;
+      if (!decode()) return false;
+    }
+    out.assign(text_.substr(first, pos_ - first));
+    if (!atEnd() && text_[pos_] == quote) {
+      ++pos_;
+      return true;
+    }
+    while (!atEnd()) {
+      const char c = text_[pos_];
+      if (c == quote) {
+        ++pos_;
+        return true;
+      }
+      if (c == '\n' || c == '\r') return fail(start, "unterminated string");
+      if (c == '\\') {
+        if (!readEscape(out)) return false;
+      } else if (static_cast<unsigned char>(c) >= 0x80) {
+        const std::size_t from = pos_;
+        if (!decode()) return false;
+        out.append(text_.substr(from, pos_ - from));
+      } else {
+        const std::size_t run = pos_;
+        while (!atEnd() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
+        out.append(text_.substr(run, pos_ - run));
+      }
+    }
+    return fail(start, "unterminated string");
+  }
+
+  // The escape sequence whose backslash is at pos_.
+  bool readEscape(std::string& out) {
+    const std::size_t start = pos_++;
+    if (atEnd()) return fail(start, "unterminated string");
+    const char c = text_[pos_++];
+    switch (c) {
+      case 'b':
+        out.push_back('\b');
+        return true;
+      case 'f':
+        out.push_back('\f');
+        return true;
+      case 'n':
+        out.push_back('\n');
+        return true;
+      case 'r':
+        out.push_back('\r');
+        return true;
+      case 't':
+        out.push_back('\t');
+        return true;
+      case 'v':
+        out.push_back('\v');
+        return true;
+      case '0':
+        if (isDigit(peek())) return fail(start, "invalid escape");
+        out.push_back('\0');
+        return true;
+      case 'x': {
+        const std::optional<char32_t> unit = readHexDigits(2);
+        if (!unit) return fail(start, "invalid escape");
+        utf8::append(out, *unit);
+        return true;
+      }
+      case 'u': {
+        const std::optional<char32_t> unit = readHexDigits(4);
+        if (!unit) return fail(start, "invalid escape");
+        utf8::append(out, combineSurrogates(*unit));
+        return true;
+      }
+      case '\n':
+        return true;
+      case '\r':
+        if (peek() == '\n') ++pos_;
+        return true;
+      default:
+        if (isDigit(c)) return fail(start, "invalid escape");
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          const std::size_t from = --pos_;
+          const std::optional<char32_t> code = decode();
+          if (!code) return false;
+          // \ before U+2028 or U+2029 continues the line; any other character is itself.
+          if (*code != kLineSeparator && *code != kParagraphSeparator) {
+            out.append(text_.substr(from, pos_ - from));
+          }
+          return true;
+        }
+        out.push_back(c);
+        return true;
+    }
+  }
+
+  // A scalar value from the UTF-16 code unit `unit` of a \u escape, taking the low half of a
+  // pair from a following \u escape. A lone surrogate cannot be encoded in UTF-8, so it
+  // becomes U+FFFD, as it would when the string reaches JavaScript as UTF-8.
+  char32_t combineSurrogates(char32_t unit) {
+    if (!isSurrogate(unit)) return unit;
+    if (unit <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
+      const std::size_t saved = pos_;
+      pos_ += 2;
+      const std::optional<char32_t> low = readHexDigits(4);
+      if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+        return 0x10000 + ((unit - 0xD800) << 10) + (*low - 0xDC00);
+      }
+      pos_ = saved;
+    }
+    return kReplacement;
+  }
+
+  std::optional<char32_t> readHexDigits(std::size_t count) noexcept {
+    if (text_.size() - pos_ < count) return std::nullopt;
+    char32_t value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const int digit = hexValue(text_[pos_ + k]);
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + static_cast<char32_t>(digit);
+    }
+    pos_ += count;
+    return value;
+  }
+
+  // An unquoted member name: an ECMAScript IdentifierName, escapes included.
+  bool readIdentifier(std::string& out) {
+    const std::size_t start = pos_;
+    for (;;) {
+      const std::size_t run = pos_;
+      while (!atEnd() && (isAsciiIdStart(text_[pos_]) || (pos_ > start && isDigit(text_[pos_])))) {
+        ++pos_;
+      }
+      out.append(text_.substr(run, pos_ - run));
+      if (atEnd()) break;
+      const std::size_t at = pos_;
+      char32_t code;
+      if (text_[pos_] == '\\') {
+        ++pos_;
+        std::optional<char32_t> unit;
+        if (peek() == 'u') {
+          ++pos_;
+          unit = readHexDigits(4);
+        }
+        if (!unit || isSurrogate(*unit) || !(at == start ? isIdStart(*unit) : isIdPart(*unit))) {
+          return fail(at, "invalid identifier");
+        }
+        code = *unit;
+      } else if (static_cast<unsigned char>(text_[pos_]) >= 0x80) {
+        const std::optional<char32_t> decoded = decode();
+        if (!decoded) return false;
+        if (!(at == start ? isIdStart(*decoded) : isIdPart(*decoded))) {
+          pos_ = at;
+          break;
+        }
+        code = *decoded;
+      } else {
+        break;
+      }
+      utf8::append(out, code);
+    }
+    return pos_ > start || failUnexpected();
+  }
+
+  // Skips white space and comments. Fails only on an unterminated comment or bad UTF-8.
+  bool skipSpace() {
+    for (;;) {
+      while (!atEnd() && (byteClass(text_[pos_]) & kAsciiSpace)) ++pos_;
+      if (atEnd()) return true;
+      const char c = text_[pos_];
+      if (c == '/') {
+        const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+        if (next == '/') {
+          if (!skipLineComment()) return false;
+        } else if (next == '*') {
+          if (!skipBlockComment()) return false;
+        } else {
+          return true;
+        }
+      } else if (static_cast<unsigned char>(c) < 0x80) {
+        return true;
+      } else {
+        const std::size_t at = pos_;
+        const std::optional<char32_t> code = decode();
+        if (!code) return false;
+        if (!isSpace(*code)) {
+          pos_ = at;
+          return true;
+        }
+      }
+    }
+  }
+
+  bool skipLineComment() {
+    pos_ += 2;
+    while (!atEnd()) {
+      const char c = text_[pos_];
+      if (c == '\n' || c == '\r') return true;
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        const std::size_t at = pos_;
+        const std::optional<char32_t> code = decode();
+        if (!code) return false;
+        if (*code == kLineSeparator || *code == kParagraphSeparator) {
+          pos_ = at;
+          return true;
+        }
+      } else {
+        ++pos_;
+      }
+    }
+    return true;
+  }
+
+  bool skipBlockComment() {
+    const std::size_t start = pos_;
+    pos_ += 2;
+    while (!atEnd()) {
+      const char c = text_[pos_];
+      if (c == '*' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+        pos_ += 2;
+        return true;
+      }
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        if (!decode()) return false;
+      } else {
+        ++pos_;
+      }
+    }
+    return fail(start, "unterminated comment");
+  }
+
+  // The code point at pos_, advancing past it; fails when the bytes there are not UTF-8.
+  std::optional<char32_t> decode() {
+    const std::size_t at = pos_;
+    const char32_t code = utf8::decode(text_, pos_);
+    if (code == kReplacement && text_.substr(at, pos_ - at) != "\xEF\xBF\xBD") {
+      pos_ = at;
+      fail(at, "invalid UTF-8");
+      return std::nullopt;
+    }
+    return code;
+  }
+
+  bool failUnexpected() {
+    if (atEnd()) return fail(pos_, "unexpected end of text");
+    const std::size_t at = pos_;
+    const std::optional<char32_t> code = decode();
+    if (!code) return false;
+    std::string message = "unexpected character ";
+    if (*code < 0x20 || *code == 0x7F) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      message += "U+00";
+      message += kHex[*code >> 4];
+      message += kHex[*code & 0xF];
+    } else {
+      message += '\'';
+      message += text_.substr(at, pos_ - at);
+      message += '\'';
+    }
+    return fail(at, std::move(message));
+  }
+
+  bool fail(std::size_t offset, std::string message) {
+    faultOffset_ = offset;
+    faultMessage_ = std::move(message);
+    return false;
+  }
+
+  // Line and column of `offset`, found only when there is an error to report.
+  [[nodiscard]] Json5Error errorAt(std::size_t offset, std::string message) const {
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text_.size();) {
+      const char c = text_[i];
+      if (c == '\n' || c == '\r') {
+        ++i;
+        if (c == '\r' && i < text_.size() && text_[i] == '\n') ++i;
+        ++line;
+        column = 1;
+        continue;
+      }
+      const char32_t code = utf8::decode(text_, i);
+      if (code == kLineSeparator || code == kParagraphSeparator) {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return Json5Error{std::move(message), line, column};
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  Sink& sink_;
+  // Whether each open container is an object, outermost first: the bound on nesting makes
+  // this fixed room enough.
+  std::array<bool, kMaxJson5Depth> objects_{};
+  std::uint32_t depth_ = 0;
+  std::size_t faultOffset_ = 0;
+  std::string faultMessage_;
+};
+
+}  // namespace json5_detail
+
+// Parses `text` into `sink`; the error when the text is not one JSON5 value. After an error
+// the sink holds a part of the value.
+template <class Sink>
+[[nodiscard]] std::optional<Json5Error> parseJson5Into(std::string_view text, Sink& sink) {
+  return json5_detail::Json5Parser<Sink>(text, sink).run();
+}
+
+}  // namespace quorvel::utils::json
