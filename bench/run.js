@@ -87,8 +87,11 @@ function benchExecutable(name) {
 // Runs a Google Benchmark executable and gives the median real time in ms of each benchmark.
 function googleBenchmark(name, args, { repetitions = 5 } = {}) {
   const exe = benchExecutable(name);
+  // Repetitions of the benchmarks in one run are interleaved in random order, as the
+  // JavaScript sides are, so that a noisy stretch does not fall on one side only.
   const r = spawnSync(exe, ['--benchmark_format=json', `--benchmark_repetitions=${repetitions}`,
-    '--benchmark_report_aggregates_only=true', ...args], { encoding: 'utf8', maxBuffer: 1 << 26 });
+    '--benchmark_enable_random_interleaving=true', '--benchmark_report_aggregates_only=true', ...args],
+  { encoding: 'utf8', maxBuffer: 1 << 26 });
   if (r.status !== 0) throw new Error(`${name} failed: ${r.stderr}`);
   const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
   const out = {};
