@@ -27,4 +27,16 @@ char32_t decode(std::string_view bytes, std::size_t& i) noexcept;
   return (byte & 0xC0) == 0x80;
 }
 
+// The UTF-16 code units that well-formed UTF-8 decodes to: one per lead byte, two for a
+// four-byte sequence. JavaScript strings are indexed in these.
+[[nodiscard]] constexpr std::size_t utf16Length(std::string_view bytes) noexcept {
+  std::size_t units = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    units +=
+        static_cast<std::size_t>(!isContinuation(byte)) + static_cast<std::size_t>(byte >= 0xF0);
+  }
+  return units;
+}
+
 }  // namespace quorvel::utils::utf8

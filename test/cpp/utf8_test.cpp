@@ -51,5 +51,20 @@ TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
     EXPECT_EQ(toTextLossy(c.bytes), c.text) << testing::PrintToString(c.bytes);
 }
 
+// JavaScript indexes strings in UTF-16 code units: astral characters count twice.
+TEST(Utf8, Utf16LengthCountsCodeUnits) {
+  struct Case {
+    std::string_view bytes;
+    std::size_t units;
+  };
+  const Case cases[] = {
+      {"", 0},           {"abc", 3},          {"\u00FC", 1}, {"\u4E2D\u6587", 2},
+      {"\U0001F600", 2}, {"a\U0010FFFFb", 4}, {"\uFFFD", 1}, {"x\u00E9\U0001F3BC\u6587", 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf16Length(c.bytes), c.units) << testing::PrintToString(c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::utils::utf8

@@ -9,6 +9,7 @@
 #include "binding/frame.h"
 #include "binding/script.h"
 #include "utils/qualifier/utils_impl.h"
+#include "utils/utf8.h"
 
 namespace quorvel::binding {
 
@@ -43,17 +44,6 @@ napi_value analyzeQualifier(napi_env env, napi_callback_info info) {
 // real names never have, are built by analyzeQualifier above.
 constexpr std::size_t kBuiltPieces = 8;
 
-// The number of UTF-16 code units that `bytes` of well-formed UTF-8 decode to.
-std::uint32_t utf16Length(std::string_view bytes) noexcept {
-  std::uint32_t units = 0;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    units += (byte & 0xC0) != 0x80 ? 1 : 0;
-    units += byte >= 0xF0 ? 1 : 0;
-  }
-  return units;
-}
-
 // Analyses the name and leaves, for each qualifier, its kind and the UTF-16 start and end of
 // its value in the name in the builder's slots (the function's data); gives the count.
 napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
@@ -70,10 +60,11 @@ napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
       for (std::size_t i = 0; i < count; ++i) {
         const std::string_view value = pieces[i].qualifierValue;
         const auto start = static_cast<std::size_t>(value.data() - name.data());
-        unit += utf16Length(name.substr(byte, start - byte));
+        unit +=
+            static_cast<std::uint32_t>(utils::utf8::utf16Length(name.substr(byte, start - byte)));
         slots[3 * i] = static_cast<std::uint32_t>(pieces[i].qualifierType);
         slots[3 * i + 1] = unit;
-        unit += utf16Length(value);
+        unit += static_cast<std::uint32_t>(utils::utf8::utf16Length(value));
         slots[3 * i + 2] = unit;
         byte = start + value.size();
       }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "utils/unicode/ascii.h"
 #include "utils/uri/idna.h"
 #include "utils/uri/percent_encode.h"
 
@@ -40,13 +41,6 @@ constexpr bool isForbiddenDomainCodePoint(unsigned char c) noexcept {
 
 constexpr bool isAsciiDigit(char c) noexcept {
   return c >= '0' && c <= '9';
-}
-
-bool isAscii(std::string_view s) noexcept {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
 }
 
 void appendAsciiLowercase(std::string& out, std::string_view s) {
@@ -338,7 +332,7 @@ std::optional<HostKind> parseDomain(std::string_view input, std::string& out) {
     if (forbidden) return std::nullopt;
     std::string decoded;
     appendPercentDecoded(decoded, input);
-    if (isAscii(decoded)) {
+    if (unicode::isAscii(decoded)) {
       appendAsciiLowercase(out, decoded);
     } else if (!domainToAsciiUts46(decoded, out)) {
       return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
+#include "utils/unicode/ascii.h"
 #include "utils/uri/percent_encode.h"
 #include "utils/utf8.h"
 
@@ -60,18 +60,6 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
     if (toLower(a[i]) != toLower(b[i])) return false;
   }
   return true;
-}
-
-bool isAscii(std::string_view s) noexcept {
-  std::uint64_t highBits = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    highBits |= word;
-  }
-  for (; i < s.size(); ++i) highBits |= static_cast<unsigned char>(s[i]);
-  return (highBits & 0x8080808080808080ULL) == 0;
 }
 
 // Segments are classified after encoding, so "%2e" stands for a dot.
@@ -634,7 +622,7 @@ std::optional<Url> Url::parse(std::string_view input, const Url* base) {
     }
     input = cleaned;
   }
-  if (!isAscii(input) && !utf8::isValid(input)) {
+  if (!unicode::isAscii(input) && !utf8::isValid(input)) {
     cleaned = utf8::toTextLossy(input);
     input = cleaned;
   }
