@@ -1,9 +1,9 @@
 #include "binding/convert.h"
 
 #include <charconv>
-#include <cstring>
 
 #include "binding/json_decoder.h"
+#include "utils/unicode/ascii.h"
 
 namespace quorvel::binding {
 
@@ -131,22 +131,10 @@ Result<std::uint32_t> toUint32(napi_env env, napi_value value) {
   return fail(status, std::string("Expected a number argument, got ") + typeName(type));
 }
 
-bool isAscii(std::string_view text) noexcept {
-  const char* p = text.data();
-  std::size_t n = text.size();
-  std::uint64_t bits = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    bits |= word;
-  }
-  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
-  return (bits & 0x8080808080808080ULL) == 0;
-}
-
 napi_status createString(napi_env env, std::string_view text, napi_value* result) {
   // ASCII text is the same string read as Latin-1, which the runtime copies without decoding.
-  if (isAscii(text)) return napi_create_string_latin1(env, text.data(), text.size(), result);
+  if (utils::unicode::isAscii(text))
+    return napi_create_string_latin1(env, text.data(), text.size(), result);
   return napi_create_string_utf8(env, text.data(), text.size(), result);
 }
 
@@ -327,16 +315,9 @@ Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
 }
 
 Result<napi_value> PropertyKeys::get(napi_env env, std::string_view key) {
-  for (std::size_t i = 0; i < inlineCount_; ++i) {
-    if (inline_[i].first == key) return inline_[i].second;
-  }
-  if (const auto found = more_.find(key); found != more_.end()) return found->second;
+  if (const napi_value* made = made_.find(key)) return *made;
   QUORVEL_TRY(keyValue, propertyKey(env, key));
-  if (inlineCount_ < kInline) {
-    inline_[inlineCount_++] = {key, keyValue};
-  } else {
-    more_.emplace(key, keyValue);
-  }
+  made_.add(key, keyValue);
   return keyValue;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "binding/failure.h"
+#include "binding/small_key_map.h"
 #include "utils/json/json_value.h"
 
 namespace quorvel::binding {
@@ -33,8 +34,6 @@ Result<std::uint32_t> toUint32(napi_env env, napi_value value);
 
 // Results.
 Result<napi_value> fromString(napi_env env, std::string_view text);
-// Whether every byte of `text` is ASCII.
-bool isAscii(std::string_view text) noexcept;
 // napi_create_string_utf8, or its Latin-1 twin for ASCII text, which makes the same string.
 napi_status createString(napi_env env, std::string_view text, napi_value* result);
 Result<napi_value> fromBoolean(napi_env env, bool value);
@@ -54,11 +53,7 @@ class PropertyKeys {
   Result<napi_value> get(napi_env env, std::string_view key);
 
  private:
-  // Most results have a handful of distinct keys: those are searched in place.
-  static constexpr std::size_t kInline = 8;
-  std::array<std::pair<std::string_view, napi_value>, kInline> inline_{};
-  std::size_t inlineCount_ = 0;
-  std::unordered_map<std::string_view, napi_value> more_;
+  SmallKeyMap<napi_value> made_;
 };
 
 // A plain object with string properties, created in the order given.

@@ -5,8 +5,10 @@
 #include <numeric>
 #include <utility>
 
-#include "binding/convert.h"
+#include "binding/small_key_map.h"
 #include "utils/json/json5_parser.h"
+#include "utils/unicode/ascii.h"
+#include "utils/utf8.h"
 
 namespace quorvel::binding {
 
@@ -21,15 +23,18 @@ constexpr std::size_t kMostShapes = std::size_t{1} << 14;
 // Well below the engine's longest string, so that each pool can be made.
 constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
 
-// UTF-16 code units of valid UTF-8: one per lead byte, two for a four-byte sequence.
-std::size_t utf16Length(std::string_view text) noexcept {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    units +=
-        static_cast<std::size_t>((byte & 0xC0) != 0x80) + static_cast<std::size_t>(byte >= 0xF0);
+// How many integers an op takes in the tape, itself included.
+constexpr std::size_t widthOf(std::int32_t op) noexcept {
+  switch (op) {
+    case kTapeAsciiText:
+    case kTapeOtherText:
+      return 3;
+    case kTapeArray:
+    case kTapeObject:
+      return 2;
+    default:
+      return 1;
   }
-  return units;
 }
 
 // A shape's signature: the length and bytes of each key in turn.
@@ -56,15 +61,14 @@ class TapeBuilder {
 
  protected:
   void text(std::string_view value) {
-    const bool ascii = isAscii(value);
-    const std::int32_t start = ascii ? append(value) : appendOther(value);
-    if (start < 0) {
+    const std::optional<Placed> placed = place(value);
+    if (!placed) {
       full_ = true;
       return;
     }
-    tape_.ops.push_back(ascii ? kTapeAsciiText : kTapeOtherText);
-    tape_.ops.push_back(start);
-    tape_.ops.push_back(static_cast<std::int32_t>(ascii ? tape_.ascii.size() : otherUnits_));
+    tape_.ops.push_back(placed->ascii ? kTapeAsciiText : kTapeOtherText);
+    tape_.ops.push_back(placed->start);
+    tape_.ops.push_back(placed->end);
   }
 
   // The number of the shape with `signature`, entering it and its new keys in the tape.
@@ -99,12 +103,11 @@ class TapeBuilder {
   std::optional<JsonTape> finish() {
     if (full_) return std::nullopt;
     for (const std::string_view key : keys_) {
-      const bool ascii = isAscii(key);
-      const std::int32_t start = ascii ? append(key) : appendOther(key);
-      if (start < 0) return std::nullopt;
-      tape_.keyTable.push_back(ascii ? 0 : 1);
-      tape_.keyTable.push_back(start);
-      tape_.keyTable.push_back(static_cast<std::int32_t>(ascii ? tape_.ascii.size() : otherUnits_));
+      const std::optional<Placed> placed = place(key);
+      if (!placed) return std::nullopt;
+      tape_.keyTable.push_back(placed->ascii ? 0 : 1);
+      tape_.keyTable.push_back(placed->start);
+      tape_.keyTable.push_back(placed->end);
     }
     tape_.keyTable[0] = static_cast<std::int32_t>(keys_.size());
     return std::move(tape_);
@@ -114,6 +117,22 @@ class TapeBuilder {
   std::size_t otherUnits_ = 0;  // the length of tape_.other in UTF-16 code units
 
  private:
+  // Where a text went: its pool and its bounds there.
+  struct Placed {
+    bool ascii;
+    std::int32_t start;
+    std::int32_t end;
+  };
+
+  // Appends `text` to its pool; nullopt when the pool would grow too long.
+  std::optional<Placed> place(std::string_view text) {
+    const bool ascii = utils::unicode::isAscii(text);
+    const std::int32_t start = ascii ? append(text) : appendOther(text);
+    if (start < 0) return std::nullopt;
+    return Placed{ascii, start,
+                  static_cast<std::int32_t>(ascii ? tape_.ascii.size() : otherUnits_)};
+  }
+
   // Each pool gives the offset where the text starts, or -1 when it would grow too long.
   std::int32_t append(std::string_view value) {
     const std::size_t start = tape_.ascii.size();
@@ -124,7 +143,7 @@ class TapeBuilder {
 
   std::int32_t appendOther(std::string_view value) {
     const std::size_t start = otherUnits_;
-    const std::size_t units = utf16Length(value);
+    const std::size_t units = utils::utf8::utf16Length(value);
     if (kMostPoolUnits - start < units) return -1;
     tape_.other.append(value);
     otherUnits_ += units;
@@ -133,28 +152,17 @@ class TapeBuilder {
 
   // The index of `key` in the key table, entering it on first use.
   std::int32_t keyIndex(std::string_view key) {
-    for (std::size_t i = 0; i < recentCount_; ++i) {
-      if (recent_[i].first == key) return recent_[i].second;
-    }
-    if (const auto found = more_.find(key); found != more_.end()) return found->second;
+    if (const std::int32_t* known = indices_.find(key)) return *known;
     const auto index = static_cast<std::int32_t>(keys_.size());
     keys_.push_back(key);
-    if (recentCount_ < kInline) {
-      recent_[recentCount_++] = {key, index};
-    } else {
-      more_.emplace(key, index);
-    }
+    indices_.add(key, index);
     return index;
   }
 
   const JsonShapeRegistry& registry_;
   bool full_ = false;
   std::vector<std::string_view> keys_;  // by index, viewed in the signatures of newShapes
-  // Most documents have a handful of distinct keys: those are searched in place.
-  static constexpr std::size_t kInline = 8;
-  std::pair<std::string_view, std::int32_t> recent_[kInline] = {};
-  std::size_t recentCount_ = 0;
-  std::unordered_map<std::string_view, std::int32_t> more_;
+  SmallKeyMap<std::int32_t> indices_;
 };
 
 // Writes a tree, shapes numbered as their objects come, outermost first.
@@ -293,26 +301,11 @@ class StreamWriter : public TapeBuilder {
   std::optional<JsonTape> run() {
     std::vector<std::int32_t> shapes(localSignatures_.size(), -1);
     std::vector<std::int32_t>& ops = tape_.ops;
-    for (std::size_t at = 0; at < ops.size();) {
-      switch (ops[at]) {
-        case kTapeAsciiText:
-        case kTapeOtherText:
-          at += 3;
-          break;
-        case kTapeArray:
-          at += 2;
-          break;
-        case kTapeObject: {
-          std::int32_t& shape = shapes[static_cast<std::size_t>(ops[at + 1])];
-          if (shape < 0) shape = shapeOf(*localSignatures_[static_cast<std::size_t>(ops[at + 1])]);
-          ops[at + 1] = shape;
-          at += 2;
-          break;
-        }
-        default:
-          at += 1;
-          break;
-      }
+    for (std::size_t at = 0; at < ops.size(); at += widthOf(ops[at])) {
+      if (ops[at] != kTapeObject) continue;
+      std::int32_t& shape = shapes[static_cast<std::size_t>(ops[at + 1])];
+      if (shape < 0) shape = shapeOf(*localSignatures_[static_cast<std::size_t>(ops[at + 1])]);
+      ops[at + 1] = shape;
     }
     return finish();
   }
@@ -396,19 +389,16 @@ class StreamWriter : public TapeBuilder {
       tape_.other.append(other_, from.otherBytes - start.otherBytes,
                          to.otherBytes - from.otherBytes);
       otherUnits_ += to.otherUnits - from.otherUnits;
-      for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;) {
+      for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;
+           at += widthOf(ops_[at])) {
         const std::int32_t op = ops_[at];
         tape_.ops.push_back(op);
         if (op == kTapeAsciiText || op == kTapeOtherText) {
           const std::int32_t shift = op == kTapeAsciiText ? asciiShift : otherShift;
           tape_.ops.push_back(ops_[at + 1] + shift);
           tape_.ops.push_back(ops_[at + 2] + shift);
-          at += 3;
         } else if (op == kTapeArray || op == kTapeObject) {
           tape_.ops.push_back(ops_[at + 1]);
-          at += 2;
-        } else {
-          at += 1;
         }
       }
     }
