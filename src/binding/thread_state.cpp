@@ -3,14 +3,7 @@
 #include <memory>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define QUORVEL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define QUORVEL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define QUORVEL_POISON(address, size) ((void)(address), (void)(size))
-#define QUORVEL_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
+#include "utils/sanitizer.h"
 
 namespace quorvel::binding {
 

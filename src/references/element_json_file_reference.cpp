@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "utils/code_point_counter.h"
+#include "utils/tree_sitter/arena_tree.h"
 #include "utils/tree_sitter/tree_cursor.h"
 
 namespace quorvel::references {
@@ -192,9 +193,10 @@ std::string ElementReferenceTexts::toJsonFormat() const {
 
 std::vector<ElementReferenceEntry> findElementReferences(utils::tree_sitter::LockedParser& parser,
                                                          std::string_view text) {
-  const utils::tree_sitter::Tree tree = parser.parse(text);
-  if (!tree) return {};
-  return Walk(text, tree.rootNode()).run();
+  // In an arena: the tree of a large file costs millions of allocations.
+  const utils::tree_sitter::ArenaTree parsed(parser.language(), text);
+  if (!parsed.tree()) return {};
+  return Walk(text, parsed.tree().rootNode()).run();
 }
 
 }  // namespace quorvel::references

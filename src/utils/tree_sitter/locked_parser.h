@@ -18,14 +18,16 @@ class LockedParser {
   // build links a grammar this library cannot run, which no input can cause or repair.
   explicit LockedParser(const TSLanguage* language) noexcept;
 
-  // Parses `text` as UTF-8 from scratch, holding the lock only for the parse. Syntax errors
-  // become error nodes inside the tree. The library addresses bytes with 32-bit offsets, so
-  // only the first 4 GiB of a larger text are seen.
+  // Parses `text` as Parser::parse does, holding the lock only for the parse.
   [[nodiscard]] Tree parse(std::string_view text);
+
+  // The parser's language, for a parse on a parser of its own (ArenaTree).
+  [[nodiscard]] const TSLanguage* language() const noexcept { return language_; }
 
  private:
   std::mutex mutex_;
   Parser parser_;
+  const TSLanguage* language_;
 };
 
 }  // namespace quorvel::utils::tree_sitter

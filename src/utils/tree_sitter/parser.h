@@ -3,7 +3,10 @@
 
 #include <tree_sitter/api.h>
 
+#include <string_view>
 #include <utility>
+
+#include "utils/tree_sitter/tree.h"
 
 namespace quorvel::utils::tree_sitter {
 
@@ -11,6 +14,8 @@ class Parser {
  public:
   // A new parser without a language; `get()` is null only when the library is out of memory.
   Parser() noexcept : parser_(ts_parser_new()) {}
+  // Takes ownership of `parser`, which may be null.
+  explicit Parser(TSParser* parser) noexcept : parser_(parser) {}
   ~Parser() { ts_parser_delete(parser_); }
   Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
   Parser& operator=(Parser&& other) noexcept {
@@ -21,6 +26,11 @@ class Parser {
   Parser& operator=(const Parser&) = delete;
 
   [[nodiscard]] TSParser* get() const noexcept { return parser_; }
+
+  // Parses `text` as UTF-8 from scratch with the language set before. Syntax errors become
+  // error nodes inside the tree. The library addresses bytes with 32-bit offsets, so only the
+  // first 4 GiB of a larger text are seen.
+  [[nodiscard]] Tree parse(std::string_view text);
 
  private:
   TSParser* parser_;

@@ -1,0 +1,34 @@
+// @brief A syntax tree parsed in an arena of its own (parse_arena.h), on a parser made for
+// the parse in the same arena. The tree and its nodes are read as any other tree's; only
+// the memory behind them differs, and it all goes back at once when the ArenaTree ends.
+#pragma once
+
+#include <tree_sitter/api.h>
+
+#include <string_view>
+
+#include "utils/tree_sitter/parse_arena.h"
+#include "utils/tree_sitter/parser.h"
+#include "utils/tree_sitter/tree.h"
+
+namespace quorvel::utils::tree_sitter {
+
+class ArenaTree {
+ public:
+  // Parses `text` as UTF-8 from scratch (as LockedParser::parse does). Aborts when the
+  // library refuses `language`, which no input can cause.
+  ArenaTree(const TSLanguage* language, std::string_view text);
+  ~ArenaTree();
+  ArenaTree(const ArenaTree&) = delete;
+  ArenaTree& operator=(const ArenaTree&) = delete;
+
+  [[nodiscard]] const Tree& tree() const noexcept { return tree_; }
+
+ private:
+  // Declared first: made before the parser and the tree, ended after them.
+  ParseArena arena_;
+  Parser parser_;
+  Tree tree_;
+};
+
+}  // namespace quorvel::utils::tree_sitter

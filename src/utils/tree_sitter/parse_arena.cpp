@@ -1,0 +1,269 @@
+#include "utils/tree_sitter/parse_arena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "utils/sanitizer.h"
+#include "utils/tree_sitter/allocator.h"
+
+namespace quorvel::utils::tree_sitter {
+
+namespace {
+
+// One huge page, where the system backs aligned memory with them on request: a parse of a
+// large text touches a hundred megabytes, and takes a fault per page touched first.
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+// Chunks a thread keeps between arenas, so that parsing one small text after another asks
+// the system for nothing.
+constexpr std::size_t kKeptChunks = 8;
+// Larger requests (the children of a huge array, the text of a huge token) go to the system
+// allocator even inside an arena, so that a chunk never holds much unused room.
+constexpr std::size_t kLargestCarved = kChunkBytes / 8;
+// Every block keeps its size in front of it, for realloc; the system allocator's alignment
+// is kept.
+constexpr std::size_t kAlignment = alignof(std::max_align_t);
+constexpr std::size_t kHeaderBytes = kAlignment;
+
+[[noreturn]] void outOfMemory(std::size_t size) {
+  std::fprintf(stderr, "quorvel: out of memory (%zu bytes for the syntax tree)\n", size);
+  std::abort();
+}
+
+void* systemAllocate(std::size_t size) {
+  void* block = std::malloc(size);
+  if (block == nullptr && size > 0) outOfMemory(size);
+  return block;
+}
+
+std::size_t roundUp(std::size_t size) {
+  return (size + kAlignment - 1) & ~(kAlignment - 1);
+}
+
+std::uintptr_t address(const void* p) noexcept {
+  return reinterpret_cast<std::uintptr_t>(p);
+}
+
+char* mapChunk() {
+  // Twice the size, to cut an aligned chunk out of it.
+  void* mapped =
+      mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) outOfMemory(kChunkBytes);
+  const std::uintptr_t start = address(mapped);
+  const std::uintptr_t chunk = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
+  if (chunk > start) munmap(mapped, chunk - start);
+  if (start + 2 * kChunkBytes > chunk + kChunkBytes) {
+    munmap(reinterpret_cast<void*>(chunk + kChunkBytes), start + kChunkBytes - chunk);
+  }
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(chunk), kChunkBytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<char*>(chunk);
+}
+
+class KeptChunks {
+ public:
+  KeptChunks() = default;
+  KeptChunks(const KeptChunks&) = delete;
+  KeptChunks& operator=(const KeptChunks&) = delete;
+  ~KeptChunks() {
+    for (char* chunk : chunks_) release(chunk);
+  }
+
+  char* take() {
+    if (chunks_.empty()) return mapChunk();
+    char* chunk = chunks_.back();
+    chunks_.pop_back();
+    return chunk;
+  }
+
+  void give(char* chunk) {
+    if (chunks_.size() < kKeptChunks) {
+      chunks_.push_back(chunk);
+    } else {
+      release(chunk);
+    }
+  }
+
+ private:
+  static void release(char* chunk) {
+    // Whatever the system maps here next must not find it marked.
+    QUORVEL_UNPOISON(chunk, kChunkBytes);
+    munmap(chunk, kChunkBytes);
+  }
+
+  std::vector<char*> chunks_;
+};
+
+thread_local KeptChunks keptChunks;
+
+}  // namespace
+
+struct ParseArena::State {
+  State* outer = nullptr;
+  std::vector<char*> chunks;  // ascending addresses
+  char* newest = nullptr;     // the chunk being carved
+  char* next = nullptr;       // its free room: [next, end)
+  char* end = nullptr;
+  char* last = nullptr;  // the block carved last, which can grow where it is
+
+  ~State() {
+    for (char* chunk : chunks) {
+      QUORVEL_POISON(chunk, kChunkBytes);
+      keptChunks.give(chunk);
+    }
+  }
+
+  [[nodiscard]] bool owns(const void* block) const noexcept {
+    const std::uintptr_t at = address(block);
+    if (newest != nullptr && at - address(newest) < kChunkBytes) return true;
+    const auto after =
+        std::upper_bound(chunks.begin(), chunks.end(), at,
+                         [](std::uintptr_t a, const char* chunk) { return a < address(chunk); });
+    return after != chunks.begin() && at - address(*(after - 1)) < kChunkBytes;
+  }
+
+  static std::size_t& sizeOf(void* block) noexcept {
+    return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeaderBytes);
+  }
+
+  void* carve(std::size_t size) {
+    const std::size_t room = kHeaderBytes + roundUp(size);
+    if (static_cast<std::size_t>(end - next) < room) addChunk();
+    char* block = next + kHeaderBytes;
+    next += room;
+    QUORVEL_UNPOISON(block - kHeaderBytes, kHeaderBytes + size);
+    sizeOf(block) = size;
+    last = block;
+    return block;
+  }
+
+  void addChunk() {
+    char* chunk = keptChunks.take();
+    chunks.insert(std::upper_bound(chunks.begin(), chunks.end(), chunk, std::less<>()), chunk);
+    QUORVEL_POISON(chunk, kChunkBytes);
+    newest = next = chunk;
+    end = chunk + kChunkBytes;
+    last = nullptr;
+  }
+
+  void* allocate(std::size_t size) {
+    return size > kLargestCarved ? systemAllocate(size) : carve(size);
+  }
+
+  void* reallocate(void* block, std::size_t size) {
+    const std::size_t old = sizeOf(block);
+    if (size <= old) return block;
+    if (block == last && size <= kLargestCarved &&
+        roundUp(size) - roundUp(old) <= static_cast<std::size_t>(end - next)) {
+      next += roundUp(size) - roundUp(old);
+      QUORVEL_UNPOISON(block, size);
+      sizeOf(block) = size;
+      return block;
+    }
+    void* moved = allocate(size);
+    std::memcpy(moved, block, old);
+    release(block);
+    return moved;
+  }
+
+  void release(void* block) noexcept {
+    if (block == last) {
+      // The newest block gives its room back, which is what a growing array's old copy is.
+      next = static_cast<char*>(block) - kHeaderBytes;
+      last = nullptr;
+    }
+    QUORVEL_POISON(static_cast<char*>(block) - kHeaderBytes, kHeaderBytes + sizeOf(block));
+  }
+};
+
+namespace {
+
+thread_local ParseArena::State* innermost = nullptr;
+
+// The arena on this thread that carved `block`, if any.
+ParseArena::State* ownerOf(const void* block) noexcept {
+  for (ParseArena::State* state = innermost; state != nullptr; state = state->outer) {
+    if (state->owns(block)) return state;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParseArena::ParseArena() : state_(std::make_unique<State>()) {}
+
+ParseArena::~ParseArena() = default;
+
+ParseArena::Use::Use(ParseArena& arena) noexcept : state_(arena.state_.get()) {
+  // Already in use further out: the inner Use changes nothing.
+  for (const State* state = innermost; state != nullptr; state = state->outer) {
+    if (state == state_) {
+      state_ = nullptr;
+      return;
+    }
+  }
+  state_->outer = innermost;
+  innermost = state_;
+}
+
+ParseArena::Use::~Use() {
+  if (state_ == nullptr) return;
+  // Uses end in the reverse order of their making in practice; any order keeps the chain.
+  State** link = &innermost;
+  while (*link != nullptr && *link != state_) link = &(*link)->outer;
+  if (*link != nullptr) *link = state_->outer;
+}
+
+std::size_t ParseArena::reservedBytes() const noexcept {
+  return state_->chunks.size() * kChunkBytes;
+}
+
+}  // namespace quorvel::utils::tree_sitter
+
+using quorvel::utils::tree_sitter::ParseArena;
+
+extern "C" void* quorvel_ts_malloc(size_t size) {
+  ParseArena::State* arena = quorvel::utils::tree_sitter::innermost;
+  if (arena == nullptr) return quorvel::utils::tree_sitter::systemAllocate(size);
+  return arena->allocate(size);
+}
+
+extern "C" void* quorvel_ts_calloc(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) quorvel::utils::tree_sitter::outOfMemory(SIZE_MAX);
+  ParseArena::State* arena = quorvel::utils::tree_sitter::innermost;
+  if (arena == nullptr) {
+    void* block = std::calloc(count, size);
+    if (block == nullptr && count * size > 0)
+      quorvel::utils::tree_sitter::outOfMemory(count * size);
+    return block;
+  }
+  void* block = arena->allocate(count * size);
+  std::memset(block, 0, count * size);
+  return block;
+}
+
+extern "C" void* quorvel_ts_realloc(void* block, size_t size) {
+  if (block == nullptr) return quorvel_ts_malloc(size);
+  if (ParseArena::State* arena = quorvel::utils::tree_sitter::ownerOf(block)) {
+    return arena->reallocate(block, size);
+  }
+  void* moved = std::realloc(block, size);
+  if (moved == nullptr && size > 0) quorvel::utils::tree_sitter::outOfMemory(size);
+  return moved;
+}
+
+extern "C" void quorvel_ts_free(void* block) {
+  if (block == nullptr) return;
+  if (ParseArena::State* arena = quorvel::utils::tree_sitter::ownerOf(block)) {
+    arena->release(block);
+    return;
+  }
+  std::free(block);
+}
