@@ -52,19 +52,26 @@ function timeOnce(fn) {
 }
 
 // Times each side `rounds` times after one warm-up run of each, rotating which side goes first
-// in each round; gives the median milliseconds per side.
-function interleaved(rounds, sides) {
-  const names = Object.keys(sides);
-  const times = Object.fromEntries(names.map((n) => [n, []]));
-  for (const n of names) sides[n]();
+// in each round; gives the median milliseconds per side. A side in `selfTimed` measures
+// itself (a spawned C++ benchmark, whose start-up is not the peer's time) and returns an
+// object of milliseconds per name; the timed sides and its names go in the result together.
+function interleaved(rounds, sides, selfTimed = {}) {
+  const names = [...Object.keys(sides), ...Object.keys(selfTimed)];
+  const times = {};
+  const record = (n, ms) => (times[n] ??= []).push(ms);
+  for (const n of Object.keys(sides)) sides[n]();
   for (let r = 0; r < rounds; ++r) {
     for (let k = 0; k < names.length; ++k) {
       const n = names[(r + k) % names.length];
       if (global.gc) global.gc();
-      times[n].push(timeOnce(sides[n]));
+      if (n in sides) {
+        record(n, timeOnce(sides[n]));
+      } else {
+        for (const [name, ms] of Object.entries(selfTimed[n]())) record(name, ms);
+      }
     }
   }
-  return Object.fromEntries(names.map((n) => [n, median(times[n])]));
+  return Object.fromEntries(Object.keys(times).map((n) => [n, median(times[n])]));
 }
 
 // --- C++ benchmarks ----------------------------------------------------------------------
@@ -96,7 +103,8 @@ function googleBenchmark(name, args, { repetitions = 5 } = {}) {
   const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
   const out = {};
   for (const b of JSON.parse(r.stdout).benchmarks) {
-    if (b.aggregate_name !== 'median') continue;
+    // One repetition reports the run itself, more report aggregates.
+    if (b.aggregate_name !== (repetitions > 1 ? 'median' : undefined)) continue;
     if (b.error_occurred) throw new Error(`${name} ${b.run_name}: ${b.error_message}`);
     out[b.run_name.split('/')[0]] = b.real_time * scale[b.time_unit];
   }
@@ -256,6 +264,8 @@ async function elementMeasures(work) {
   parser.setLanguage(language);
   const refsText = fs.readFileSync(refsFile, 'utf8');
   const refs = quorvel.ElementJsonFile.create(chain.elementDirectory, refsFile);
+  // The bare parse runs in its own process between the JavaScript sides, so that all three
+  // share the machine's good and bad stretches.
   const r = interleaved(5, {
     quorvel: () => {
       const found = quorvel.ElementJsonFileReference.findAll(refs);
@@ -267,15 +277,17 @@ async function elementMeasures(work) {
       if (found.length !== 100_000) throw new Error(`web-tree-sitter walk found ${found.length}`);
       return found;
     },
+  }, {
+    cpp: () => googleBenchmark('element_bench', [refsFile, '--benchmark_filter=bareParse|findElementReferences'],
+      { repetitions: 1 }),
   });
   const mb = (Buffer.byteLength(refsText) / 1e6).toFixed(1);
   rows.push({ key: 'element-refs-wasm', measure: `ElementJsonFileReference.findAll, ${mb} MB, 100,000 entries`,
     peer: 'web-tree-sitter parse + walk in JS', quorvel: r.quorvel, peerTime: r.peer, goal: 0.33 });
-  const c = googleBenchmark('element_bench', [refsFile, '--benchmark_filter=bareParse|findElementReferences'], { repetitions: 3 });
   rows.push({ key: 'element-refs-bare', measure: `ElementJsonFileReference.findAll, ${mb} MB, 100,000 entries`,
-    peer: 'bare tree-sitter parse in C++', quorvel: r.quorvel, peerTime: c.bareParse, goal: 1.3 });
+    peer: 'bare tree-sitter parse in C++', quorvel: r.quorvel, peerTime: r.bareParse, goal: 1.3 });
   rows.push({ key: 'element-refs-cpp', measure: 'C++ reference walk alone (same text)', peer: 'bare tree-sitter parse in C++',
-    quorvel: c.findElementReferences, peerTime: c.bareParse, goal: null });
+    quorvel: r.findElementReferences, peerTime: r.bareParse, goal: null });
   return rows;
 }
 
