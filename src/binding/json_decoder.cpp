@@ -28,22 +28,21 @@ using utils::json::JsonValue;
 // overwrites own data members and can meet nothing on a prototype. Copying the template is
 // also how the engine makes objects of one shape fastest. The templates outlive the call:
 // the environment's shape registry numbers every shape it has sent, so a document sends
-// only shapes the decoder has not seen, and their keys. An array element, though, is
-// new on assignment: a setter or read-only element that code added to Array.prototype or
-// Object.prototype would meet it. So each document checks once that neither holds an
-// element, and defines the elements when one does.
+// only shapes the decoder has not seen, and their keys. Arrays are array literals, or come
+// from Array.from over an array-like without a prototype: both define their elements, so a
+// setter or read-only element that code put on Array.prototype or Object.prototype is
+// never met. The decoder's own tables have no prototype either.
 constexpr const char* kDecoderSource = R"js((function () {
   'use strict';
-  const ObjectPrototype = Object.prototype;
-  const ArrayPrototype = Array.prototype;
-  const { defineProperty, getOwnPropertyNames, getPrototypeOf } = Object;
+  const { defineProperty } = Object;
   const ArrayConstructor = Array;
+  const arrayFrom = Function.prototype.call.bind(Array.from);
   const slice = Function.prototype.call.bind(String.prototype.slice);
   const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
     configurable: true };
-  let tape, numbers, ascii, other, at, numberAt, assign;
-  let templates = new ArrayConstructor(0);
-  let shapeKeys = new ArrayConstructor(0);
+  let tape, numbers, ascii, other, at, numberAt;
+  let templates = { __proto__: null };
+  let shapeKeys = { __proto__: null };
 
   function define(target, key, value) {
     member.value = value;
@@ -51,24 +50,16 @@ constexpr const char* kDecoderSource = R"js((function () {
     member.value = undefined;
   }
 
-  // Own property names list the elements first.
-  function holdsElement(prototype) {
-    const names = getOwnPropertyNames(prototype);
-    if (names.length === 0) return false;
-    const index = names[0] >>> 0;
-    return index !== 4294967295 && '' + index === names[0];
-  }
+  const next = () => value();
 
-  function assignable() {
-    return getPrototypeOf(ArrayPrototype) === ObjectPrototype && !holdsElement(ArrayPrototype) &&
-      !holdsElement(ObjectPrototype);
-  }
-
-  function store(array, index, value) {
-    if (assign) {
-      array[index] = value;
-    } else {
-      define(array, index, value);
+  function array(length) {
+    switch (length) {
+      case 0: return [];
+      case 1: return [value()];
+      case 2: return [value(), value()];
+      case 3: return [value(), value(), value()];
+      case 4: return [value(), value(), value(), value()];
+      default: return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
     }
   }
 
@@ -88,16 +79,7 @@ constexpr const char* kDecoderSource = R"js((function () {
         at += 2;
         return text;
       }
-      case 6: {
-        const length = tape[at++];
-        const array = new ArrayConstructor(length);
-        if (assign) {
-          for (let i = 0; i < length; ++i) array[i] = value();
-        } else {
-          for (let i = 0; i < length; ++i) define(array, i, value());
-        }
-        return array;
-      }
+      case 6: return array(tape[at++]);
       default: {
         const shape = tape[at++];
         const object = { ...templates[shape] };
@@ -116,29 +98,28 @@ constexpr const char* kDecoderSource = R"js((function () {
     at = 0;
     numberAt = 0;
     try {
-      assign = assignable();
       const keyCount = tape[at++];
-      const keys = new ArrayConstructor(keyCount);
+      const keys = { __proto__: null };
       for (let i = 0; i < keyCount; ++i) {
-        store(keys, i, slice(tape[at] === 0 ? ascii : other, tape[at + 1], tape[at + 2]));
+        keys[i] = slice(tape[at] === 0 ? ascii : other, tape[at + 1], tape[at + 2]);
         at += 3;
       }
       const shapeCount = tape[at++];
       if (firstShape === 0) {
-        templates = new ArrayConstructor(0);
-        shapeKeys = new ArrayConstructor(0);
+        templates = { __proto__: null };
+        shapeKeys = { __proto__: null };
       }
       for (let i = firstShape; i < firstShape + shapeCount; ++i) {
         const size = tape[at++];
         const template = {};
-        const names = new ArrayConstructor(size);
+        const names = { __proto__: null, length: size };
         for (let j = 0; j < size; ++j) {
           const key = keys[tape[at++]];
           define(template, key, undefined);
-          store(names, j, key);
+          names[j] = key;
         }
-        store(templates, i, template);
-        store(shapeKeys, i, names);
+        templates[i] = template;
+        shapeKeys[i] = names;
       }
       return value();
     } finally {

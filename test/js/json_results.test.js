@@ -26,6 +26,11 @@ const SETUPS = [
   ['an index setter on Array.prototype', `for (const i of ['0', '1', '2']) Object.defineProperty(
      Array.prototype, i, { set(v) { calls.push('[' + i + ']'); }, configurable: true });`],
   ['a frozen Object.prototype', 'Object.freeze(Object.prototype);'],
+  ['iteration and length hooks on the prototypes', `const hook = (p, k) => Object.defineProperty(p, k, {
+       get() { calls.push('get ' + String(k)); }, set() { calls.push('set ' + String(k)); },
+       configurable: true });
+     hook(Object.prototype, 'length'); hook(Object.prototype, '4'); hook(Array.prototype, '4');
+     hook(Object.prototype, Symbol.iterator); hook(Array.prototype, Symbol.iterator);`],
   ['a read-only member of Object.prototype', `Object.defineProperty(Object.prototype, 'value',
      { value: 0, writable: false });`],
   ['descriptor fields inherited from Object.prototype', `Object.defineProperty(Object.prototype,
