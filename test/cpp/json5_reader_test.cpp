@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -205,6 +207,51 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
   ASSERT_TRUE(result);
   ASSERT_EQ(result->asObject().size(), 2u);
   EXPECT_EQ(result->asObject()[0].first, "y");
+}
+
+// Objects come out sorted by key bytes, the last of equal keys winning, whatever order the
+// keys are written in: already sorted, reversed, shuffled, with repeats, on both sides of
+// the size where sorting changes method.
+TEST(Json5Reader, MembersSortedAndUniqueForAnyKeyOrder) {
+  const std::vector<std::string> pool = {"",  "a",        "A",    "aa",          "ab", "b",
+                                         "B", "\xC3\xA9", "\x7F", "a\\u0000",    "$",  "_z",
+                                         "z", "zz",       "za",   "\xE6\xA8\xA1"};
+  std::vector<std::vector<std::string>> orders = {
+      {},
+      {"a", "b", "z"},
+      {"z", "b", "a"},
+      {"a", "a"},
+      {"b", "a", "b", "a"},
+      {"", "a", ""},
+      {"aa", "a", "ab"},
+      {"\xC3\xA9", "z", "\x7F"},
+      {"a\\u0000", "a", "a\\u0000"},
+  };
+  std::mt19937 random(7);
+  for (const std::size_t size : {2u, 5u, 15u, 16u, 17u, 24u, 40u}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::string> keys;
+      for (std::size_t k = 0; k < size; ++k) keys.push_back(pool[random() % pool.size()]);
+      if (round == 0) std::sort(keys.begin(), keys.end());
+      orders.push_back(std::move(keys));
+    }
+  }
+  for (const std::vector<std::string>& keys : orders) {
+    std::string text = "{";
+    std::map<std::string, std::int64_t> expected;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      text += "\"" + keys[k] + "\": " + std::to_string(k) + ",";
+      const std::string bytes = keys[k] == "a\\u0000" ? std::string("a\0", 2) : keys[k];
+      expected[bytes] = static_cast<std::int64_t>(k);
+    }
+    text += "}";
+    SCOPED_TRACE(testing::PrintToString(text));
+    const auto result = parseJson5(text);
+    ASSERT_TRUE(result) << describe(result);
+    std::vector<JsonMember> want;
+    for (const auto& [key, index] : expected) want.emplace_back(key, integer(index));
+    EXPECT_EQ(result->asObject(), want);
+  }
 }
 
 TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
