@@ -579,7 +579,7 @@ class Json5Parser {
     return skipSpaceAndComments();
   }
 
-  bool skipSpaceAndComments() {
+  [[gnu::noinline]] bool skipSpaceAndComments() {
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
     const char* p = begin + pos_;
