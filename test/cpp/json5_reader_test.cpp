@@ -392,6 +392,51 @@ TEST(Json5Reader, InvalidUtf8FailsWhereverItStands) {
   expectCases({{"'\xEF\xBF\xBD'", str("\xEF\xBF\xBD")}});
 }
 
+// Comments, strings and names are scanned a run at a time: a bad sequence fails at its lead
+// byte wherever it stands in a run, after good non-ASCII text, and when the text ends inside
+// it.
+TEST(Json5Reader, InvalidUtf8FailsAtItsLeadByte) {
+  struct Position {
+    std::string text;
+    std::uint32_t column;
+  };
+  const Position cases[] = {
+      {"// \xE6\xA8", 4},                // cut short at the end, in a line comment
+      {"1 // \xE6\xA8\xA1\xE6\xA8", 7},  // after a good character
+      {"// \xE6\xA8x\n1", 4},            // cut short mid-run
+      {"// ok\x80", 6},                  // a lone continuation byte
+      {"// \xF4\x90\x80\x80\n1", 4},     // above U+10FFFF
+      {"// \xE0\x80\xAF\n1", 4},         // overlong
+      {"/* \xE6\xA8\xA1 \xED\xA0\x80 */ 1", 6},
+      {"/* \xE6", 4},
+      {"/* *\xFF */ 1", 5},
+      {"'\xE6\xA8\xA1\xE6\xA8'", 3},
+      {"\"\xE6\xA8", 2},
+      {"'ab\xC3'", 4},
+      {"\"a\xF0\x9F\x98\"", 3},
+      {"'a\\n\xC0\xAF'", 5},     // in the part after an escape
+      {"{\xC3\xA9\xC3: 1}", 3},  // an unquoted name
+      {"[1, 2] \xE2\x80", 8},    // where space may stand
+  };
+  for (const Position& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const auto result = parseJson5(c.text);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "invalid UTF-8");
+    EXPECT_EQ(result.error().line, 1u);
+    EXPECT_EQ(result.error().column, c.column);
+  }
+  // Runs that end on good multi-byte text at the very end, or on a line separator.
+  expectCases({
+      {"1 // \xE6\xA8\xA1", integer(1)},
+      {"1 /* \xF0\x9F\x98\x80 */", integer(1)},
+      {"'\xE6\xA8\xA1'", str("\xE6\xA8\xA1")},
+      {"// \xE6\xA8\xA1\xE2\x80\xA8 2", integer(2)},
+      {"// \xE6\xA8\xA1\xE2\x80\xA9 3", integer(3)},
+      {"// \xE2\x80\xAA 4", std::nullopt, "unexpected end of text"},
+  });
+}
+
 TEST(Json5Reader, IdentifierKeys) {
   expectCases({
       {"{a: 1}", obj({{"a", integer(1)}})},
