@@ -173,7 +173,7 @@ class Json5Parser {
       } else {
         if (depth_ >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
         const bool object = c == '{';
-        objects_[depth_++] = object;
+        closers_[depth_++] = object ? '}' : ']';
         if (object) {
           sink_.openObject();
         } else {
@@ -206,7 +206,7 @@ class Json5Parser {
           closeInnermost();
           continue;
         }
-        if (objects_[depth_ - 1] && !readMemberName()) return false;
+        if (closers_[depth_ - 1] == '}' && !readMemberName()) return false;
         break;
       }
     }
@@ -216,11 +216,11 @@ class Json5Parser {
   [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
   // Whether pos_ holds the bracket that closes the innermost open container.
   [[nodiscard]] bool closesInnermost() const noexcept {
-    return !atEnd() && text_[pos_] == (objects_[depth_ - 1] ? '}' : ']');
+    return !atEnd() && text_[pos_] == closers_[depth_ - 1];
   }
 
   void closeInnermost() {
-    if (objects_[--depth_]) {
+    if (closers_[--depth_] == '}') {
       sink_.closeObject();
     } else {
       sink_.closeArray();
@@ -719,9 +719,9 @@ class Json5Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   Sink& sink_;
-  // Whether each open container is an object, outermost first: the bound on nesting makes
-  // this fixed room enough.
-  std::array<bool, kMaxJson5Depth> objects_{};
+  // The bracket that closes each open container, outermost first: the bound on nesting
+  // makes this fixed room enough.
+  std::array<char, kMaxJson5Depth> closers_{};
   std::uint32_t depth_ = 0;
   std::size_t faultOffset_ = 0;
   std::string faultMessage_;
