@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -207,6 +209,51 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
   EXPECT_EQ(result->asObject()[0].first, "y");
 }
 
+// Objects come out sorted by key bytes, the last of equal keys winning, whatever order the
+// keys are written in: already sorted, reversed, shuffled, with repeats, on both sides of
+// the size where sorting changes method.
+TEST(Json5Reader, MembersSortedAndUniqueForAnyKeyOrder) {
+  const std::vector<std::string> pool = {"",  "a",        "A",    "aa",          "ab", "b",
+                                         "B", "\xC3\xA9", "\x7F", "a\\u0000",    "$",  "_z",
+                                         "z", "zz",       "za",   "\xE6\xA8\xA1"};
+  std::vector<std::vector<std::string>> orders = {
+      {},
+      {"a", "b", "z"},
+      {"z", "b", "a"},
+      {"a", "a"},
+      {"b", "a", "b", "a"},
+      {"", "a", ""},
+      {"aa", "a", "ab"},
+      {"\xC3\xA9", "z", "\x7F"},
+      {"a\\u0000", "a", "a\\u0000"},
+  };
+  std::mt19937 random(7);
+  for (const std::size_t size : {2u, 5u, 15u, 16u, 17u, 24u, 40u}) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::string> keys;
+      for (std::size_t k = 0; k < size; ++k) keys.push_back(pool[random() % pool.size()]);
+      if (round == 0) std::sort(keys.begin(), keys.end());
+      orders.push_back(std::move(keys));
+    }
+  }
+  for (const std::vector<std::string>& keys : orders) {
+    std::string text = "{";
+    std::map<std::string, std::int64_t> expected;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      text += "\"" + keys[k] + "\": " + std::to_string(k) + ",";
+      const std::string bytes = keys[k] == "a\\u0000" ? std::string("a\0", 2) : keys[k];
+      expected[bytes] = static_cast<std::int64_t>(k);
+    }
+    text += "}";
+    SCOPED_TRACE(testing::PrintToString(text));
+    const auto result = parseJson5(text);
+    ASSERT_TRUE(result) << describe(result);
+    std::vector<JsonMember> want;
+    for (const auto& [key, index] : expected) want.emplace_back(key, integer(index));
+    EXPECT_EQ(result->asObject(), want);
+  }
+}
+
 TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string nbsp = "\xC2\xA0";
@@ -343,6 +390,51 @@ TEST(Json5Reader, InvalidUtf8FailsWhereverItStands) {
   }
   // A real U+FFFD is well-formed text.
   expectCases({{"'\xEF\xBF\xBD'", str("\xEF\xBF\xBD")}});
+}
+
+// Comments, strings and names are scanned a run at a time: a bad sequence fails at its lead
+// byte wherever it stands in a run, after good non-ASCII text, and when the text ends inside
+// it.
+TEST(Json5Reader, InvalidUtf8FailsAtItsLeadByte) {
+  struct Position {
+    std::string text;
+    std::uint32_t column;
+  };
+  const Position cases[] = {
+      {"// \xE6\xA8", 4},                // cut short at the end, in a line comment
+      {"1 // \xE6\xA8\xA1\xE6\xA8", 7},  // after a good character
+      {"// \xE6\xA8x\n1", 4},            // cut short mid-run
+      {"// ok\x80", 6},                  // a lone continuation byte
+      {"// \xF4\x90\x80\x80\n1", 4},     // above U+10FFFF
+      {"// \xE0\x80\xAF\n1", 4},         // overlong
+      {"/* \xE6\xA8\xA1 \xED\xA0\x80 */ 1", 6},
+      {"/* \xE6", 4},
+      {"/* *\xFF */ 1", 5},
+      {"'\xE6\xA8\xA1\xE6\xA8'", 3},
+      {"\"\xE6\xA8", 2},
+      {"'ab\xC3'", 4},
+      {"\"a\xF0\x9F\x98\"", 3},
+      {"'a\\n\xC0\xAF'", 5},     // in the part after an escape
+      {"{\xC3\xA9\xC3: 1}", 3},  // an unquoted name
+      {"[1, 2] \xE2\x80", 8},    // where space may stand
+  };
+  for (const Position& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const auto result = parseJson5(c.text);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "invalid UTF-8");
+    EXPECT_EQ(result.error().line, 1u);
+    EXPECT_EQ(result.error().column, c.column);
+  }
+  // Runs that end on good multi-byte text at the very end, or on a line separator.
+  expectCases({
+      {"1 // \xE6\xA8\xA1", integer(1)},
+      {"1 /* \xF0\x9F\x98\x80 */", integer(1)},
+      {"'\xE6\xA8\xA1'", str("\xE6\xA8\xA1")},
+      {"// \xE6\xA8\xA1\xE2\x80\xA8 2", integer(2)},
+      {"// \xE6\xA8\xA1\xE2\x80\xA9 3", integer(3)},
+      {"// \xE2\x80\xAA 4", std::nullopt, "unexpected end of text"},
+  });
 }
 
 TEST(Json5Reader, IdentifierKeys) {

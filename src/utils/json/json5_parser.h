@@ -33,7 +33,7 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 inline constexpr char32_t kLineSeparator = 0x2028;
 inline constexpr char32_t kParagraphSeparator = 0x2029;
 
-inline bool isDigit(char c) noexcept {
+constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
@@ -62,7 +62,7 @@ inline bool isSpace(char32_t c) noexcept {
   }
 }
 
-inline bool isAsciiIdStart(char c) noexcept {
+constexpr bool isAsciiIdStart(char c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
 }
 
@@ -80,26 +80,74 @@ inline bool isSurrogate(char32_t c) noexcept {
   return c >= 0xD800 && c <= 0xDFFF;
 }
 
-// Byte classes for the hot loops: ASCII white space, and the bytes that end a run of plain
-// string characters for each quote.
-enum : std::uint8_t { kAsciiSpace = 1, kEndsDoubleQuotedRun = 2, kEndsSingleQuotedRun = 4 };
+// Byte classes for the hot loops: ASCII white space; the bytes that may start white space or
+// a comment; the bytes that end a run of plain string characters for each quote, or of a
+// line comment, or of a block comment; and the ASCII bytes that continue an identifier.
+enum : std::uint8_t {
+  kAsciiSpace = 1,
+  kMayStartSpace = 2,
+  kEndsDoubleQuotedRun = 4,
+  kEndsSingleQuotedRun = 8,
+  kEndsLineCommentRun = 16,
+  kEndsBlockCommentRun = 32,
+  kAsciiIdPart = 64,
+};
 
 inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   std::array<std::uint8_t, 256> classes{};
-  for (const unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) classes[c] |= kAsciiSpace;
+  for (const unsigned char c : {'\t', '\n', '\v', '\f', '\r', ' '}) {
+    classes[c] |= kAsciiSpace | kMayStartSpace;
+  }
+  classes['/'] |= kMayStartSpace;
   for (const unsigned char c : {'\\', '\n', '\r'}) {
     classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
   }
   for (std::size_t c = 0x80; c < 0x100; ++c) {
-    classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
+    classes[c] |= kMayStartSpace | kEndsDoubleQuotedRun | kEndsSingleQuotedRun |
+                  kEndsLineCommentRun | kEndsBlockCommentRun;
   }
   classes['"'] |= kEndsDoubleQuotedRun;
   classes['\''] |= kEndsSingleQuotedRun;
+  classes['\n'] |= kEndsLineCommentRun;
+  classes['\r'] |= kEndsLineCommentRun;
+  classes['*'] |= kEndsBlockCommentRun;
+  for (std::size_t c = 0; c < 0x80; ++c) {
+    if (isAsciiIdStart(static_cast<char>(c)) || isDigit(static_cast<char>(c))) {
+      classes[c] |= kAsciiIdPart;
+    }
+  }
   return classes;
 }();
 
 inline std::uint8_t byteClass(char c) noexcept {
   return kByteClass[static_cast<unsigned char>(c)];
+}
+
+// The length of the well-formed UTF-8 sequence at `p`, whose lead byte is not ASCII, before
+// `end`; 0 when the bytes there are not UTF-8 (Table 3-7 of the Unicode Standard).
+inline std::size_t sequenceLength(const char* p, const char* end) noexcept {
+  const auto at = [p](int k) { return static_cast<unsigned char>(p[k]); };
+  const auto left = static_cast<std::size_t>(end - p);
+  const unsigned char lead = at(0);
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return left >= 2 && utf8::isContinuation(at(1)) ? 2 : 0;
+  if (lead < 0xF0) {
+    if (left < 3) return 0;
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return at(1) >= low && at(1) <= high && utf8::isContinuation(at(2)) ? 3 : 0;
+  }
+  if (lead > 0xF4 || left < 4) return 0;
+  const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+  const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+  return at(1) >= low && at(1) <= high && utf8::isContinuation(at(2)) && utf8::isContinuation(at(3))
+             ? 4
+             : 0;
+}
+
+// Whether the three bytes at `p` (well-formed UTF-8) are U+2028 or U+2029, which end a line.
+inline bool isLineOrParagraphSeparator(const char* p) noexcept {
+  return p[0] == '\xE2' && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9');
 }
 
 // One pass over the text with explicit stacks instead of recursion, so
@@ -125,7 +173,7 @@ class Json5Parser {
       } else {
         if (depth_ >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
         const bool object = c == '{';
-        objects_[depth_++] = object;
+        closers_[depth_++] = object ? '}' : ']';
         if (object) {
           sink_.openObject();
         } else {
@@ -158,7 +206,7 @@ class Json5Parser {
           closeInnermost();
           continue;
         }
-        if (objects_[depth_ - 1] && !readMemberName()) return false;
+        if (closers_[depth_ - 1] == '}' && !readMemberName()) return false;
         break;
       }
     }
@@ -168,11 +216,11 @@ class Json5Parser {
   [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
   // Whether pos_ holds the bracket that closes the innermost open container.
   [[nodiscard]] bool closesInnermost() const noexcept {
-    return !atEnd() && text_[pos_] == (objects_[depth_ - 1] ? '}' : ']');
+    return !atEnd() && text_[pos_] == closers_[depth_ - 1];
   }
 
   void closeInnermost() {
-    if (objects_[--depth_]) {
+    if (closers_[--depth_] == '}') {
       sink_.closeObject();
     } else {
       sink_.closeArray();
@@ -344,14 +392,19 @@ class Json5Parser {
     // Most strings hold no escape or line break: copy them at once, checking only that
     // their non-ASCII characters are UTF-8.
     const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
-    const std::size_t first = pos_;
+    const char* const end = text_.data() + text_.size();
+    const char* const first = text_.data() + pos_;
+    const char* p = first;
     for (;;) {
-      while (pos_ < text_.size() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
-      if (atEnd() || static_cast<unsigned char>(text_[pos_]) < 0x80) break;
-      if (!decode()) return false;
+      while (p < end && !(byteClass(*p) & endsRun)) ++p;
+      if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
+      const std::size_t length = sequenceLength(p, end);
+      if (length == 0) return failInvalidUtf8(p);
+      p += length;
     }
-    out.assign(text_.substr(first, pos_ - first));
-    if (!atEnd() && text_[pos_] == quote) {
+    out.assign(first, p);
+    pos_ = static_cast<std::size_t>(p - text_.data());
+    if (p < end && *p == quote) {
       ++pos_;
       return true;
     }
@@ -471,6 +524,18 @@ class Json5Parser {
   // An unquoted member name: an ECMAScript IdentifierName, escapes included.
   bool readIdentifier(std::string& out) {
     const std::size_t start = pos_;
+    // Most names are plain ASCII: take those in one run.
+    if (!atEnd() && isAsciiIdStart(text_[pos_])) {
+      const char* const end = text_.data() + text_.size();
+      const char* const first = text_.data() + pos_;
+      const char* p = first + 1;
+      while (p < end && (byteClass(*p) & kAsciiIdPart)) ++p;
+      if (p == end || (*p != '\\' && static_cast<unsigned char>(*p) < 0x80)) {
+        out.assign(first, p);
+        pos_ = static_cast<std::size_t>(p - text_.data());
+        return true;
+      }
+    }
     for (;;) {
       const std::size_t run = pos_;
       while (!atEnd() && (isAsciiIdStart(text_[pos_]) || (pos_ > start && isDigit(text_[pos_])))) {
@@ -508,70 +573,82 @@ class Json5Parser {
   }
 
   // Skips white space and comments. Fails only on an unterminated comment or bad UTF-8.
+  // Most calls stand at a token already: that check is inline, the loop is not.
   bool skipSpace() {
+    if (!atEnd() && !(byteClass(text_[pos_]) & kMayStartSpace)) return true;
+    return skipSpaceAndComments();
+  }
+
+  [[gnu::noinline]] bool skipSpaceAndComments() {
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = begin + pos_;
     for (;;) {
-      while (!atEnd() && (byteClass(text_[pos_]) & kAsciiSpace)) ++pos_;
-      if (atEnd()) return true;
-      const char c = text_[pos_];
-      if (c == '/') {
-        const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
-        if (next == '/') {
-          if (!skipLineComment()) return false;
-        } else if (next == '*') {
-          if (!skipBlockComment()) return false;
+      while (p < end && (byteClass(*p) & kAsciiSpace)) ++p;
+      if (p == end) break;
+      if (*p == '/') {
+        if (end - p < 2) break;
+        if (p[1] == '/') {
+          p = skipLineComment(p + 2, end);
+        } else if (p[1] == '*') {
+          p = skipBlockComment(p, end);
         } else {
-          return true;
+          break;
         }
-      } else if (static_cast<unsigned char>(c) < 0x80) {
-        return true;
+        if (p == nullptr) return false;
+      } else if (static_cast<unsigned char>(*p) < 0x80) {
+        break;
       } else {
-        const std::size_t at = pos_;
+        const std::size_t at = static_cast<std::size_t>(p - begin);
+        pos_ = at;
         const std::optional<char32_t> code = decode();
         if (!code) return false;
         if (!isSpace(*code)) {
           pos_ = at;
           return true;
         }
+        p = begin + pos_;
       }
     }
-  }
-
-  bool skipLineComment() {
-    pos_ += 2;
-    while (!atEnd()) {
-      const char c = text_[pos_];
-      if (c == '\n' || c == '\r') return true;
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        const std::size_t at = pos_;
-        const std::optional<char32_t> code = decode();
-        if (!code) return false;
-        if (*code == kLineSeparator || *code == kParagraphSeparator) {
-          pos_ = at;
-          return true;
-        }
-      } else {
-        ++pos_;
-      }
-    }
+    pos_ = static_cast<std::size_t>(p - begin);
     return true;
   }
 
-  bool skipBlockComment() {
-    const std::size_t start = pos_;
-    pos_ += 2;
-    while (!atEnd()) {
-      const char c = text_[pos_];
-      if (c == '*' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
-        pos_ += 2;
-        return true;
+  // Past the comment text from `p`, up to its line break; nullptr on bad UTF-8.
+  const char* skipLineComment(const char* p, const char* end) {
+    for (;;) {
+      while (p < end && !(byteClass(*p) & kEndsLineCommentRun)) ++p;
+      if (p == end || static_cast<unsigned char>(*p) < 0x80) return p;
+      const std::size_t length = sequenceLength(p, end);
+      if (length == 0) {
+        failInvalidUtf8(p);
+        return nullptr;
       }
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        if (!decode()) return false;
-      } else {
-        ++pos_;
-      }
+      if (length == 3 && isLineOrParagraphSeparator(p)) return p;
+      p += length;
     }
-    return fail(start, "unterminated comment");
+  }
+
+  // Past the comment that opens at `start`; nullptr when it is unterminated or bad UTF-8.
+  const char* skipBlockComment(const char* start, const char* end) {
+    const char* p = start + 2;
+    for (;;) {
+      while (p < end && !(byteClass(*p) & kEndsBlockCommentRun)) ++p;
+      if (p == end) break;
+      if (*p == '*') {
+        if (end - p >= 2 && p[1] == '/') return p + 2;
+        ++p;
+        continue;
+      }
+      const std::size_t length = sequenceLength(p, end);
+      if (length == 0) {
+        failInvalidUtf8(p);
+        return nullptr;
+      }
+      p += length;
+    }
+    fail(static_cast<std::size_t>(start - text_.data()), "unterminated comment");
+    return nullptr;
   }
 
   // The code point at pos_, advancing past it; fails when the bytes there are not UTF-8.
@@ -584,6 +661,10 @@ class Json5Parser {
       return std::nullopt;
     }
     return code;
+  }
+
+  bool failInvalidUtf8(const char* at) {
+    return fail(static_cast<std::size_t>(at - text_.data()), "invalid UTF-8");
   }
 
   bool failUnexpected() {
@@ -638,9 +719,9 @@ class Json5Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   Sink& sink_;
-  // Whether each open container is an object, outermost first: the bound on nesting makes
-  // this fixed room enough.
-  std::array<bool, kMaxJson5Depth> objects_{};
+  // The bracket that closes each open container, outermost first: the bound on nesting
+  // makes this fixed room enough.
+  std::array<char, kMaxJson5Depth> closers_{};
   std::uint32_t depth_ = 0;
   std::size_t faultOffset_ = 0;
   std::string faultMessage_;

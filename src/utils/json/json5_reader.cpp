@@ -1,7 +1,10 @@
 #include "utils/json/json5_reader.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,10 +51,32 @@ class TreeSink {
   void closeObject() {
     const Frame frame = frames_.back();
     frames_.pop_back();
+    const std::size_t count = values_.size() - frame.firstValue;
+    std::string* const keys = keys_.data() + frame.firstKey;
+    JsonValue* const values = values_.data() + frame.firstValue;
+    // Sorts the members' places, not the members, so that each member then moves once, in
+    // key order. Stable, so that of equal keys the last one written comes last and wins.
+    order_.resize(count);
+    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+    const auto byKey = [keys](std::uint32_t a, std::uint32_t b) {
+      return keyBefore(keys[a], keys[b]);
+    };
+    if (count <= 16) {
+      for (std::size_t i = 1; i < count; ++i) {
+        const std::uint32_t moving = order_[i];
+        std::size_t j = i;
+        for (; j > 0 && byKey(moving, order_[j - 1]); --j) order_[j] = order_[j - 1];
+        order_[j] = moving;
+      }
+    } else {
+      std::stable_sort(order_.begin(), order_.end(), byKey);
+    }
     std::vector<JsonMember> members;
-    members.reserve(values_.size() - frame.firstValue);
-    for (std::size_t k = frame.firstKey, v = frame.firstValue; v < values_.size(); ++k, ++v) {
-      members.emplace_back(std::move(keys_[k]), std::move(values_[v]));
+    members.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t at = order_[i];
+      if (i + 1 < count && keys[order_[i + 1]] == keys[at]) continue;
+      members.emplace_back(std::move(keys[at]), std::move(values[at]));
     }
     keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(frame.firstKey), keys_.end());
     values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(frame.firstValue), values_.end());
@@ -70,6 +95,7 @@ class TreeSink {
   std::vector<JsonValue> values_;
   std::vector<std::string> keys_;
   std::vector<Frame> frames_;
+  std::vector<std::uint32_t> order_;  // room for closeObject's sorting
   std::string text_;
 };
 

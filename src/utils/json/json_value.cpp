@@ -5,9 +5,17 @@
 namespace quorvel::utils::json {
 
 JsonValue JsonValue::object(std::vector<JsonMember> members) {
+  const auto byKey = [](const JsonMember& a, const JsonMember& b) {
+    return keyBefore(a.first, b.first);
+  };
+  // The reader hands its members sorted and unique already: that costs one look each.
+  if (std::adjacent_find(members.begin(), members.end(),
+                         [&](const JsonMember& a, const JsonMember& b) { return !byKey(a, b); }) ==
+      members.end()) {
+    return JsonValue(std::in_place_index<7>, std::move(members));
+  }
   // Stable, so that among equal keys the last one written stays last and wins. Most objects
   // are small: sort those in place, which allocates nothing.
-  const auto byKey = [](const JsonMember& a, const JsonMember& b) { return a.first < b.first; };
   if (members.size() <= 16) {
     for (std::size_t i = 1; i < members.size(); ++i) {
       if (!byKey(members[i], members[i - 1])) continue;
@@ -29,7 +37,7 @@ JsonValue JsonValue::object(std::vector<JsonMember> members) {
     }
   }
   members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
-  return JsonValue(Storage(std::in_place_index<7>, std::move(members)));
+  return JsonValue(std::in_place_index<7>, std::move(members));
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {

@@ -3,6 +3,7 @@
 // ascending byte order of their keys, each key once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,25 +20,28 @@ using JsonMember = std::pair<std::string, JsonValue>;
 // Sorted by key (byte order), keys unique.
 using JsonObject = std::vector<JsonMember>;
 
+// Whether key `a` sorts before key `b` in the byte order that objects keep.
+[[nodiscard]] inline bool keyBefore(std::string_view a, std::string_view b) noexcept {
+  // Most neighbouring keys differ in their first byte.
+  if (!a.empty() && !b.empty() && a[0] != b[0]) {
+    return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+  }
+  return a < b;
+}
+
 class JsonValue {
  public:
   enum class Kind : std::uint8_t { Null, Boolean, Unsigned, Signed, Double, String, Array, Object };
 
   JsonValue() = default;
   static JsonValue null() { return JsonValue(); }
-  static JsonValue boolean(bool b) { return JsonValue(Storage(std::in_place_index<1>, b)); }
-  static JsonValue unsignedInteger(std::uint64_t n) {
-    return JsonValue(Storage(std::in_place_index<2>, n));
-  }
-  static JsonValue signedInteger(std::int64_t n) {
-    return JsonValue(Storage(std::in_place_index<3>, n));
-  }
-  static JsonValue number(double d) { return JsonValue(Storage(std::in_place_index<4>, d)); }
-  static JsonValue string(std::string s) {
-    return JsonValue(Storage(std::in_place_index<5>, std::move(s)));
-  }
+  static JsonValue boolean(bool b) { return JsonValue(std::in_place_index<1>, b); }
+  static JsonValue unsignedInteger(std::uint64_t n) { return JsonValue(std::in_place_index<2>, n); }
+  static JsonValue signedInteger(std::int64_t n) { return JsonValue(std::in_place_index<3>, n); }
+  static JsonValue number(double d) { return JsonValue(std::in_place_index<4>, d); }
+  static JsonValue string(std::string s) { return JsonValue(std::in_place_index<5>, std::move(s)); }
   static JsonValue array(JsonArray elements) {
-    return JsonValue(Storage(std::in_place_index<6>, std::move(elements)));
+    return JsonValue(std::in_place_index<6>, std::move(elements));
   }
   // Members in any order; a key that occurs again replaces the earlier member.
   static JsonValue object(std::vector<JsonMember> members);
@@ -66,7 +70,10 @@ class JsonValue {
  private:
   using Storage = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double,
                                std::string, JsonArray, JsonObject>;
-  explicit JsonValue(Storage storage) : storage_(std::move(storage)) {}
+  // Builds the alternative in place, so that making a value moves its content once.
+  template <std::size_t Index, class Content>
+  JsonValue(std::in_place_index_t<Index> index, Content&& content)
+      : storage_(index, std::forward<Content>(content)) {}
 
   Storage storage_;
 };
