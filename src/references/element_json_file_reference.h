@@ -59,8 +59,10 @@ struct ElementReferenceEntry {
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
-// Parses `text` with `parser` (locked for the parse only) and returns its entries in text
-// order. Syntax errors are no failure: entries come only from well-formed parts of the tree.
+// Parses `text` in `parser`'s language and returns its entries in text order. The parse runs
+// in an arena on a parser of its own (utils/tree_sitter/arena_tree.h), so `parser` itself
+// is not used and its lock not taken. Syntax errors are no failure: entries come only from
+// well-formed parts of the tree.
 [[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(
     utils::tree_sitter::LockedParser& parser, std::string_view text);
 
