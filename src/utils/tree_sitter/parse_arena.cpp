@@ -20,9 +20,10 @@ namespace {
 // One huge page, where the system backs aligned memory with them on request: a parse of a
 // large text touches a hundred megabytes, and takes a fault per page touched first.
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-// Chunks a thread keeps between arenas, so that parsing one small text after another asks
-// the system for nothing.
-constexpr std::size_t kKeptChunks = 8;
+// Chunks a thread keeps between arenas, so that the next parse asks the system for nothing
+// and touches no fresh page: 128 MiB, the tree of a 10 MB element file, and about what the
+// system allocator kept back after parsing such a file.
+constexpr std::size_t kKeptChunks = 64;
 // Larger requests (the children of a huge array, the text of a huge token) go to the system
 // allocator even inside an arena, so that a chunk never holds much unused room.
 constexpr std::size_t kLargestCarved = kChunkBytes / 8;
