@@ -28,19 +28,23 @@ using utils::json::JsonValue;
 // overwrites own data members and can meet nothing on a prototype. Copying the template is
 // also how the engine makes objects of one shape fastest. The templates outlive the call:
 // the environment's shape registry numbers every shape it has sent, so a document sends
-// only shapes the decoder has not seen, and their keys. Arrays are array literals, or come
-// from Array.from over an array-like without a prototype: both define their elements, so a
-// setter or read-only element that code put on Array.prototype or Object.prototype is
-// never met. The decoder's own tables have no prototype either.
+// only shapes the decoder has not seen, and their keys. An array element, though, is new
+// on assignment: a setter or read-only element that code put on Array.prototype or
+// Object.prototype would meet it. Short arrays are array literals, which define their
+// elements; for a longer one the document checks once that neither prototype holds an
+// element and assigns, or else takes Array.from over an array-like without a prototype,
+// which defines them too. The decoder's own tables have no prototype.
 constexpr const char* kDecoderSource = R"js((function () {
   'use strict';
-  const { defineProperty } = Object;
+  const ObjectPrototype = Object.prototype;
+  const ArrayPrototype = Array.prototype;
+  const { defineProperty, getOwnPropertyNames, getPrototypeOf } = Object;
   const ArrayConstructor = Array;
   const arrayFrom = Function.prototype.call.bind(Array.from);
   const slice = Function.prototype.call.bind(String.prototype.slice);
   const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
     configurable: true };
-  let tape, numbers, ascii, other, at, numberAt;
+  let tape, numbers, ascii, other, at, numberAt, assign;
   let templates = { __proto__: null };
   let shapeKeys = { __proto__: null };
 
@@ -48,6 +52,19 @@ constexpr const char* kDecoderSource = R"js((function () {
     member.value = value;
     defineProperty(target, key, member);
     member.value = undefined;
+  }
+
+  // Own property names list the elements first.
+  function holdsElement(prototype) {
+    const names = getOwnPropertyNames(prototype);
+    if (names.length === 0) return false;
+    const index = names[0] >>> 0;
+    return index !== 4294967295 && '' + index === names[0];
+  }
+
+  function assignable() {
+    return getPrototypeOf(ArrayPrototype) === ObjectPrototype && !holdsElement(ArrayPrototype) &&
+      !holdsElement(ObjectPrototype);
   }
 
   const next = () => value();
@@ -59,8 +76,16 @@ constexpr const char* kDecoderSource = R"js((function () {
       case 2: return [value(), value()];
       case 3: return [value(), value(), value()];
       case 4: return [value(), value(), value(), value()];
-      default: return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
+      case 5: return [value(), value(), value(), value(), value()];
+      case 6: return [value(), value(), value(), value(), value(), value()];
+      case 7: return [value(), value(), value(), value(), value(), value(), value()];
+      case 8: return [value(), value(), value(), value(), value(), value(), value(), value()];
     }
+    if (assign === undefined) assign = assignable();
+    if (!assign) return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
+    const array = new ArrayConstructor(length);
+    for (let i = 0; i < length; ++i) array[i] = value();
+    return array;
   }
 
   function value() {
@@ -97,6 +122,7 @@ constexpr const char* kDecoderSource = R"js((function () {
     other = otherPool;
     at = 0;
     numberAt = 0;
+    assign = undefined;
     try {
       const keyCount = tape[at++];
       const keys = { __proto__: null };

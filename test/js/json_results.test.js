@@ -13,6 +13,7 @@ const addon = path.join(__dirname, '..', '..', 'build', 'quorvel_test_addon.node
 
 const DOCUMENT = `{
   name: 'n', value: [1, 'x', { toString: 2, __proto__: 3, '0': 'zero', get: 'g' }, [[]], {}],
+  long: [0, 1, 2, 3, 4, 5, 6, 7, 8, [9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19]],
   __proto__: { a: 1 }, '': -0, 'ü文': '\u{1F3BC}', '10': 0x10, '2': null, constructor: true,
 }`;
 
@@ -75,7 +76,7 @@ function describeInChild(setup) {
 test('JSON results are plain own data whatever the prototypes hold', async (t) => {
   const expected = describeInChild('');
   assert.deepStrictEqual(expected.value[2].map((m) => m[0]),
-    ['2', '10', '', '__proto__', 'constructor', 'name', 'value', 'ü文']);
+    ['2', '10', '', '__proto__', 'constructor', 'long', 'name', 'value', 'ü文']);
   assert.ok(expected.value[2].every((m) => m[1] && m[2] && m[3]));
   for (const [name, setup] of SETUPS.slice(1)) {
     await t.test(name, () => {
