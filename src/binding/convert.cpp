@@ -189,6 +189,16 @@ Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value
   return done();
 }
 
+Result<napi_value> elementOf(napi_env env, napi_value array, std::size_t index) {
+  napi_value element = nullptr;
+  const napi_status status =
+      napi_get_element(env, array, static_cast<std::uint32_t>(index), &element);
+  if (status != napi_ok) {
+    return fail(status, "Failed to get element with index `" + std::to_string(index) + "`");
+  }
+  return element;
+}
+
 namespace {
 
 Result<napi_value> newObject(napi_env env) {

@@ -66,6 +66,7 @@ Result<napi_value> fromStringProperties(
 
 Result<napi_value> newArray(napi_env env, std::size_t length);
 Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value element);
+Result<napi_value> elementOf(napi_env env, napi_value array, std::size_t index);
 
 // Builds an array of `items.size()` elements, each made by `convert(item)`; the first failure
 // ends the conversion.

@@ -53,21 +53,52 @@ Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info
   return record;
 }
 
-Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
-                              napi_finalize finalize) {
+Result<napi_value> constructorOf(napi_env env, const ClassInfo& info) {
   const napi_ref constructorRef = ConstructorTable::current().find(info);
   if (constructorRef == nullptr) {
     return fail(napi_invalid_arg, std::string("Failed to get constructor of class `") +
                                       info.jsName + "` in `ToNapiValue`");
   }
   napi_value constructor = nullptr;
-  napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
+  const napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
   if (status != napi_ok || constructor == nullptr) {
     return fail(
         status == napi_ok ? napi_generic_failure : status,
         std::string("Failed to get constructor reference of class `") + info.typePath + "`");
   }
+  return constructor;
+}
+
+Result<napi_value> prototypeOf(napi_env env, const ClassInfo& info) {
+  const napi_ref ref = ConstructorTable::current().findPrototype(info);
+  napi_value prototype = nullptr;
+  const napi_status status =
+      ref == nullptr ? napi_invalid_arg : napi_get_reference_value(env, ref, &prototype);
+  if (status != napi_ok || prototype == nullptr) {
+    return fail(
+        status == napi_ok ? napi_generic_failure : status,
+        std::string("Failed to get constructor of class `") + info.jsName + "` in `ToNapiValue`");
+  }
+  return prototype;
+}
+
+Outcome attachRecord(napi_env env, const ClassInfo& info, napi_value object, void* record,
+                     napi_finalize finalize) {
+  napi_ref objectRef = nullptr;
+  const napi_status status = napi_wrap(env, object, record, finalize, nullptr, &objectRef);
+  if (status != napi_ok) {
+    return fail(status,
+                std::string("Failed to wrap native object of class `") + info.typePath + "`");
+  }
+  InstanceTable::current().insert(env, record, objectRef, info);
+  return done();
+}
+
+Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
+                              napi_finalize finalize) {
+  QUORVEL_TRY(constructor, constructorOf(env, info));
   napi_value object = nullptr;
+  napi_status status = napi_ok;
   {
     FactoryFlag::Scope factory;
     status = napi_new_instance(env, constructor, 0, nullptr, &object);
@@ -75,13 +106,7 @@ Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
   if (status != napi_ok) {
     return fail(status, std::string("Failed to construct class `") + info.typePath + "`");
   }
-  napi_ref objectRef = nullptr;
-  status = napi_wrap(env, object, record, finalize, nullptr, &objectRef);
-  if (status != napi_ok) {
-    return fail(status,
-                std::string("Failed to wrap native object of class `") + info.typePath + "`");
-  }
-  InstanceTable::current().insert(env, record, objectRef, info);
+  QUORVEL_CHECK(attachRecord(env, info, object, record, finalize));
   return object;
 }
 

@@ -19,6 +19,7 @@
 #include "binding/class_info.h"
 #include "binding/convert.h"
 #include "binding/failure.h"
+#include "binding/instance_factory.h"
 #include "binding/parent_ref.h"
 #include "binding/thread_state.h"
 
@@ -35,6 +36,15 @@ Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info
 // caller still owns the record.
 Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
                               napi_finalize finalize);
+
+// The constructor of class `info` from the thread's table.
+Result<napi_value> constructorOf(napi_env env, const ClassInfo& info);
+// The prototype that construction gives objects of class `info`.
+Result<napi_value> prototypeOf(napi_env env, const ClassInfo& info);
+// Wraps `record` into the new `object` of class `info` and enters it in the instance table;
+// on failure the caller still owns the record.
+Outcome attachRecord(napi_env env, const ClassInfo& info, napi_value object, void* record,
+                     napi_finalize finalize);
 
 class CallFrame {
  public:
@@ -101,9 +111,27 @@ Result<napi_value> wrapOrNull(napi_env env, std::optional<Record>&& record) {
   return wrap(env, std::move(*record));
 }
 
-// An array of new objects, one per record, in order.
+// An array of new objects, one per record, in order. Beyond a few records the objects come
+// all at once from the environment's instance factory and are wrapped one after another.
 template <typename Record>
 Result<napi_value> wrapAll(napi_env env, std::vector<Record>&& records) {
+  constexpr std::size_t kMadeOneByOne = 4;
+  if (records.size() > kMadeOneByOne) {
+    // A class missing from the table fails here as it would for one object.
+    QUORVEL_CHECK(constructorOf(env, Record::kClass));
+    QUORVEL_TRY(prototype, prototypeOf(env, Record::kClass));
+    QUORVEL_TRY(array, newInstances(env, prototype, records.size()));
+    if (array != nullptr) {
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        QUORVEL_TRY(object, elementOf(env, array, i));
+        auto owned = std::make_unique<Record>(std::move(records[i]));
+        QUORVEL_CHECK(
+            attachRecord(env, Record::kClass, object, owned.get(), &finalizeRecord<Record>));
+        owned.release();
+      }
+      return array;
+    }
+  }
   return fromArray(env, records, [env](Record& record) { return wrap(env, std::move(record)); });
 }
 

@@ -216,20 +216,8 @@ Result<napi_value> installedDecoder(napi_env env) {
 
 void installJsonDecoder(napi_env env) {
   JsonDecoderSlot::current().clear(env);
-  const Result<napi_value> decoder = runScript(env, kDecoderSource);
-  napi_valuetype type = napi_undefined;
-  napi_ref ref = nullptr;
-  if (decoder && napi_typeof(env, decoder.value(), &type) == napi_ok && type == napi_function &&
-      napi_create_reference(env, decoder.value(), 1, &ref) == napi_ok) {
-    JsonDecoderSlot::current().set(ref);
-    return;
-  }
-  // Whatever went wrong, conversions still work, one value at a time.
-  bool pending = false;
-  if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
-    napi_value ignored;
-    napi_get_and_clear_last_exception(env, &ignored);
-  }
+  // When it cannot be compiled, conversions still work, one value at a time.
+  JsonDecoderSlot::current().set(compileFunction(env, kDecoderSource));
 }
 
 void releaseJsonDecoder(napi_env env) {

@@ -5,6 +5,7 @@
 
 #include "binding/class_registry.h"
 #include "binding/frame.h"
+#include "binding/instance_factory.h"
 #include "binding/json_decoder.h"
 #include "binding/thread_state.h"
 
@@ -67,16 +68,28 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   status = napi_create_reference(env, constructor, 1, &ref);
   if (status != napi_ok) return failed(status);
   ConstructorTable::current().set(info, ref);
+  // The prototype of constructed objects is fixed by the first construction, whatever the
+  // class's `prototype` holds later; objects made in bulk take it from this first one.
+  napi_value first = nullptr, firstPrototype = nullptr;
+  {
+    FactoryFlag::Scope factory;
+    status = napi_new_instance(env, constructor, 0, nullptr, &first);
+  }
+  if (status == napi_ok) status = napi_get_prototype(env, first, &firstPrototype);
+  if (status == napi_ok) status = napi_create_reference(env, firstPrototype, 1, &ref);
+  if (status != napi_ok) return failed(status);
+  ConstructorTable::current().setPrototype(info, ref);
   status = napi_set_named_property(env, exports, info.jsName, constructor);
   if (status != napi_ok) return failed(status);
 }
 
 // The constructor references are strong and the runtime does not delete them for us; each
 // environment that ends (a worker, say) would otherwise leave its own behind.
-// The decoder reference likewise.
+// The decoder and factory references likewise.
 void releaseConstructors(void* env) {
   ConstructorTable::current().clear(static_cast<napi_env>(env));
   releaseJsonDecoder(static_cast<napi_env>(env));
+  releaseInstanceFactory(static_cast<napi_env>(env));
 }
 
 }  // namespace
@@ -92,6 +105,7 @@ napi_value registerModule(napi_env env, napi_value exports) {
       return exports;
     }
     installJsonDecoder(env);
+    installInstanceFactory(env);
     for (const ExportEntry& entry : ClassRegistry::exports()) registerExport(env, exports, entry);
     for (const ClassEntry& entry : ClassRegistry::classes()) registerClass(env, exports, entry);
   } catch (...) {

@@ -13,4 +13,8 @@ namespace quorvel::binding {
 // Runs `source` as a classic script in the current context and gives its completion value.
 Result<napi_value> runScript(napi_env env, const char* source);
 
+// A strong reference to the function that `source` evaluates to, or nullptr when it cannot
+// be compiled or is no function; any exception that left is cleared.
+napi_ref compileFunction(napi_env env, const char* source);
+
 }  // namespace quorvel::binding

@@ -69,6 +69,7 @@ thread_local EntryPool entryPool;
 thread_local InstanceTable instanceTable;
 thread_local ConstructorTable constructorTable;
 thread_local JsonDecoderSlot jsonDecoderSlot;
+thread_local InstanceFactorySlot instanceFactorySlot;
 thread_local bool factoryFlag = false;
 
 }  // namespace
@@ -157,9 +158,11 @@ ConstructorTable& ConstructorTable::current() {
 }
 
 void ConstructorTable::clear(napi_env env) {
-  for (napi_ref& ref : refs_) {
-    if (ref != nullptr) napi_delete_reference(env, ref);
-    ref = nullptr;
+  for (auto* table : {&refs_, &prototypes_}) {
+    for (napi_ref& ref : *table) {
+      if (ref != nullptr) napi_delete_reference(env, ref);
+      ref = nullptr;
+    }
   }
 }
 
@@ -171,6 +174,15 @@ void JsonDecoderSlot::clear(napi_env env) {
   if (ref_ != nullptr) napi_delete_reference(env, ref_);
   ref_ = nullptr;
   shapes_.clear();
+}
+
+InstanceFactorySlot& InstanceFactorySlot::current() {
+  return instanceFactorySlot;
+}
+
+void InstanceFactorySlot::clear(napi_env env) {
+  if (ref_ != nullptr) napi_delete_reference(env, ref_);
+  ref_ = nullptr;
 }
 
 bool FactoryFlag::isSet() noexcept {

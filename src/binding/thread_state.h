@@ -71,11 +71,20 @@ class ConstructorTable {
     return refs_[static_cast<std::size_t>(info.id)];
   }
   void set(const ClassInfo& info, napi_ref ref) { refs_[static_cast<std::size_t>(info.id)] = ref; }
-  // Deletes every constructor reference: the environment that owns them is going away.
+  // The prototype that construction gives the class's objects.
+  [[nodiscard]] napi_ref findPrototype(const ClassInfo& info) const {
+    return prototypes_[static_cast<std::size_t>(info.id)];
+  }
+  void setPrototype(const ClassInfo& info, napi_ref ref) {
+    prototypes_[static_cast<std::size_t>(info.id)] = ref;
+  }
+  // Deletes every constructor and prototype reference: the environment that owns them is
+  // going away.
   void clear(napi_env env);
 
  private:
   std::array<napi_ref, kClassCount> refs_{};
+  std::array<napi_ref, kClassCount> prototypes_{};
 };
 
 // Object shapes by signature (see json_decoder.cpp), each numbered as the decoder knows it.
@@ -97,6 +106,21 @@ class JsonDecoderSlot {
  private:
   napi_ref ref_ = nullptr;
   JsonShapeRegistry shapes_;
+};
+
+// The function of instance_factory.h, held by a strong reference.
+class InstanceFactorySlot {
+ public:
+  static InstanceFactorySlot& current();
+
+  [[nodiscard]] napi_ref get() const noexcept { return ref_; }
+  void set(napi_ref ref) noexcept { ref_ = ref; }
+  // Deletes the reference, if any: the environment that owns the function is going away, or
+  // a new one replaces it.
+  void clear(napi_env env);
+
+ private:
+  napi_ref ref_ = nullptr;
 };
 
 // Set only while the module itself calls napi_new_instance.

@@ -618,6 +618,43 @@ test('references belong to their file and keep what they were made from', async 
   });
 });
 
+test('findAll gives arrays of fresh instances whatever their length', async (t) => {
+  const fileOf = (t, count) => fileIn(elementDirIn(t), 'string.json', JSON.stringify({
+    string: Array.from({ length: count }, (_, i) => ({ name: `n${i}`, value: `${i}` })),
+  })).file;
+  for (const count of [0, 1, 4, 5, 6, 40]) {
+    await t.test(`${count} entries`, (t) => {
+      const file = fileOf(t, count);
+      const refs = ElementJsonFileReference.findAll(file);
+      assert.ok(Array.isArray(refs));
+      assert.equal(refs.length, count);
+      assert.equal(new Set(refs).size, count);
+      refs.forEach((ref, i) => {
+        assert.ok(ref instanceof ElementJsonFileReference);
+        assert.equal(ref.getElementJsonFile(), file);
+        assert.equal(ref.getNameText(), `n${i}`);
+      });
+    });
+  }
+
+  // Objects made one at a time and those made together alike keep the prototype that
+  // construction gave them first, whatever the class's `prototype` holds later.
+  await t.test('a replaced prototype', (t) => {
+    const files = [fileOf(t, 2), fileOf(t, 9)];
+    const original = ElementJsonFileReference.prototype;
+    t.after(() => { ElementJsonFileReference.prototype = original; });
+    for (const replacement of [{ tag: 1 }, 5]) {
+      ElementJsonFileReference.prototype = replacement;
+      for (const file of files) {
+        for (const ref of ElementJsonFileReference.findAll(file)) {
+          assert.equal(Object.getPrototypeOf(ref), original);
+          assert.equal(typeof ref.getNameText(), 'string');
+        }
+      }
+    }
+  });
+});
+
 test('wrong arguments and a wrong this throw', (t) => {
   const fixture = elementDirIn(t);
   const { resource, resourceDirectory, elementDirectory } = fixture;
