@@ -69,16 +69,10 @@ Result<napi_value> constructorOf(napi_env env, const ClassInfo& info) {
   return constructor;
 }
 
-Result<napi_value> prototypeOf(napi_env env, const ClassInfo& info) {
+napi_value prototypeOf(napi_env env, const ClassInfo& info) {
   const napi_ref ref = ConstructorTable::current().findPrototype(info);
   napi_value prototype = nullptr;
-  const napi_status status =
-      ref == nullptr ? napi_invalid_arg : napi_get_reference_value(env, ref, &prototype);
-  if (status != napi_ok || prototype == nullptr) {
-    return fail(
-        status == napi_ok ? napi_generic_failure : status,
-        std::string("Failed to get constructor of class `") + info.jsName + "` in `ToNapiValue`");
-  }
+  if (ref == nullptr || napi_get_reference_value(env, ref, &prototype) != napi_ok) return nullptr;
   return prototype;
 }
 

@@ -39,8 +39,9 @@ Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
 
 // The constructor of class `info` from the thread's table.
 Result<napi_value> constructorOf(napi_env env, const ClassInfo& info);
-// The prototype that construction gives objects of class `info`.
-Result<napi_value> prototypeOf(napi_env env, const ClassInfo& info);
+// The prototype that construction gives objects of class `info`, or nullptr when objects
+// must be constructed (the table holds no prototype for the class's constructor).
+napi_value prototypeOf(napi_env env, const ClassInfo& info);
 // Wraps `record` into the new `object` of class `info` and enters it in the instance table;
 // on failure the caller still owns the record.
 Outcome attachRecord(napi_env env, const ClassInfo& info, napi_value object, void* record,
@@ -105,6 +106,28 @@ Result<napi_value> wrap(napi_env env, Record&& record) {
   return object;
 }
 
+// Wraps `record` into `object`, a new object of the record's class made by the module.
+template <typename Record>
+Outcome attach(napi_env env, napi_value object, Record&& record) {
+  using Owned = std::decay_t<Record>;
+  auto owned = std::make_unique<Owned>(std::forward<Record>(record));
+  QUORVEL_CHECK(attachRecord(env, Owned::kClass, object, owned.get(), &finalizeRecord<Owned>));
+  owned.release();
+  return done();
+}
+
+// The JavaScript object for a new record, made by the module's own script as `object` from
+// the class's prototype (see prototypeOf); when the class has no prototype in the table,
+// `object` is dropped and one is constructed.
+template <typename Record>
+Result<napi_value> wrapInto(napi_env env, napi_value object, Record&& record) {
+  const ClassInfo& info = std::decay_t<Record>::kClass;
+  QUORVEL_CHECK(constructorOf(env, info));
+  if (prototypeOf(env, info) == nullptr) return wrap(env, std::forward<Record>(record));
+  QUORVEL_CHECK(attach(env, object, std::forward<Record>(record)));
+  return object;
+}
+
 template <typename Record>
 Result<napi_value> wrapOrNull(napi_env env, std::optional<Record>&& record) {
   if (!record) return nullValue(env);
@@ -119,15 +142,13 @@ Result<napi_value> wrapAll(napi_env env, std::vector<Record>&& records) {
   if (records.size() > kMadeOneByOne) {
     // A class missing from the table fails here as it would for one object.
     QUORVEL_CHECK(constructorOf(env, Record::kClass));
-    QUORVEL_TRY(prototype, prototypeOf(env, Record::kClass));
-    QUORVEL_TRY(array, newInstances(env, prototype, records.size()));
+    const napi_value prototype = prototypeOf(env, Record::kClass);
+    QUORVEL_TRY(array, prototype == nullptr ? Result<napi_value>(nullptr)
+                                            : newInstances(env, prototype, records.size()));
     if (array != nullptr) {
       for (std::size_t i = 0; i < records.size(); ++i) {
         QUORVEL_TRY(object, elementOf(env, array, i));
-        auto owned = std::make_unique<Record>(std::move(records[i]));
-        QUORVEL_CHECK(
-            attachRecord(env, Record::kClass, object, owned.get(), &finalizeRecord<Record>));
-        owned.release();
+        QUORVEL_CHECK(attach(env, object, std::move(records[i])));
       }
       return array;
     }

@@ -159,6 +159,12 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
       napi_delete_reference(frame.env(), old);
     }
     ConstructorTable::current().set(*cls, ref);
+    // The prototype belonged to the replaced constructor: objects are constructed from now on.
+    if (napi_ref prototype = ConstructorTable::current().findPrototype(*cls);
+        prototype != nullptr) {
+      napi_delete_reference(frame.env(), prototype);
+      ConstructorTable::current().setPrototype(*cls, nullptr);
+    }
     return undefinedValue(frame.env());
   });
 }

@@ -93,6 +93,23 @@ test('Uri.file reads paths and URLs', async (t) => {
   assert.equal(special.fragment(), '');
 });
 
+test('parse and file make Uri objects however they are called', (t) => {
+  const { parse, file } = Uri;
+  const made = [parse('file:///a'), file('/a'), parse.call(null, 'file:///a'), Reflect.apply(file, 42, ['/a'])];
+  for (const uri of made) {
+    assert.ok(uri instanceof Uri);
+    assert.equal(uri.toString(), 'file:///a');
+  }
+  assert.notEqual(made[0], made[2]);
+  // Objects keep the prototype construction gives them, whatever the class's `prototype`
+  // holds later.
+  const original = Uri.prototype;
+  t.after(() => { Uri.prototype = original; });
+  Uri.prototype = { toString: () => 'replaced' };
+  assert.equal(Object.getPrototypeOf(parse('http://h/')), original);
+  assert.equal(file('/b').path(), '/b');
+});
+
 test('a Uri converts to its serialization in string contexts', () => {
   const uri = Uri.file('/w/x');
   assert.equal(`${uri}`, 'file:///w/x');
