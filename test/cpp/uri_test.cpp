@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "utils/uri/percent_encode.h"
 
 namespace quorvel::utils::uri {
 namespace {
@@ -123,6 +128,47 @@ TEST(Uri, FileBuildsTheSameUrlTheParserWouldRead) {
     EXPECT_EQ(reparsed.fsPathBytes(), built.fsPathBytes());
     EXPECT_EQ(reparsed.path(), built.path());
   }
+}
+
+// The serialization and the path of Uri.file against the rule written out plainly: split on
+// '/', drop empty and "." components, encode each kept one.
+TEST(Uri, FileAgreesWithTheRuleOnGeneratedPaths) {
+  const std::string_view alphabet("/./a %\xFF:C\x01", 11);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 5000; ++round) {
+    std::string path = "/";
+    const std::size_t length = next() % 14;
+    for (std::size_t i = 0; i < length; ++i) path += alphabet[(next() >> 8) % alphabet.size()];
+    std::string href = "file://", fsPath;
+    for (std::size_t i = 0; i <= path.size();) {
+      const std::size_t end = std::min(path.find('/', i), path.size());
+      const std::string_view component = std::string_view(path).substr(i, end - i);
+      if (!component.empty() && component != ".") {
+        href += '/';
+        appendPercentEncoded(href, component, EncodeSet::FilePathComponent);
+        fsPath += '/';
+        fsPath += component;
+      }
+      i = end + 1;
+    }
+    if (href.size() == 7) href += '/';
+    if (fsPath.empty()) fsPath.push_back('/');
+    const std::size_t n = fsPath.size();
+    if (n >= 3 && (fsPath[n - 1] == ':' || fsPath[n - 1] == '|') &&
+        std::isalpha(static_cast<unsigned char>(fsPath[n - 2]))) {
+      fsPath += '/';
+    }
+    SCOPED_TRACE(path);
+    const Uri uri = Uri::file(path);
+    ASSERT_EQ(uri.toString(), href);
+    ASSERT_EQ(uri.fsPathBytes(), fsPath);
+    ASSERT_EQ(Uri::fromFilePath(path).href(), href);
+  }
+  // Outside its contract (an empty or relative path) it still stays within its room.
+  EXPECT_EQ(Uri::fromFilePath("").href(), "file:///");
+  EXPECT_EQ(Uri::fromFilePath("a/b").href(), "file:///a/b");
+  EXPECT_EQ(Uri::fromFilePath("%%").href(), "file:///%25%25");
 }
 
 TEST(Uri, FromFilePathAndToFilePath) {

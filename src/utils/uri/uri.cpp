@@ -1,5 +1,7 @@
 #include "utils/uri/uri.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "utils/uri/path.h"
@@ -23,63 +25,62 @@ void appendDriveRootSlash(std::string& path) {
   if (isLetter && (path[n - 1] == ':' || path[n - 1] == '|')) path.push_back('/');
 }
 
-// Whether `path` (beginning with '/') is already its own serialized URL path: nothing to
-// encode, no empty or "." component, no trailing '/'.
-bool isPlainAbsolutePath(std::string_view path) {
-  if (path.back() == '/') return false;
-  bool componentStart = false;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c == '/') {
-      if (componentStart) return false;
-      componentStart = true;
-      continue;
-    }
-    if (inEncodeSet(c, EncodeSet::FilePathComponent)) return false;
-    if (componentStart && c == '.' && (i + 1 == path.size() || path[i + 1] == '/')) return false;
-    componentStart = false;
-  }
-  return true;
-}
-
-// The file URL of an absolute path and, when `fsPath` is given, the path that URL stands for,
-// in one pass: decoding the URL's path would give back the components joined by '/'.
+// The file URL of an absolute path and, when `fsPath` is given, the path that URL stands for:
+// decoding the URL's path would give back the kept components joined by '/'. One pass
+// counts the escapes and one writes both texts in place: every kept component but a first
+// one follows a '/' of the path, so the path's length plus two bytes per escape and one more
+// is room enough.
 Url fileUrlOf(std::string_view path, std::string* fsPath) {
-  std::string href;
-  if (isPlainAbsolutePath(path)) {
-    href.reserve(7 + path.size());
-    href.append("file://");
-    href.append(path);
-    if (fsPath != nullptr) {
-      fsPath->append(path);
-      appendDriveRootSlash(*fsPath);
-    }
-    return Url::fromFileHref(std::move(href));
+  constexpr std::string_view kPrefix = "file://";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::size_t escapes = 0;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    escapes += byte != '/' && inEncodeSet(byte, EncodeSet::FilePathComponent) ? 1 : 0;
   }
-  href.reserve(8 + path.size() + path.size() / 4);
-  href.append("file://");
-  const std::size_t pathStart = href.size();
-  std::size_t i = 0;
-  while (i < path.size()) {
-    while (i < path.size() && path[i] == '/') ++i;
-    std::size_t end = path.find('/', i);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view component = path.substr(i, end - i);
-    if (!component.empty() && component != ".") {
-      href.push_back('/');
-      appendPercentEncoded(href, component, EncodeSet::FilePathComponent);
-      if (fsPath != nullptr) {
-        fsPath->push_back('/');
-        fsPath->append(component);
+  std::string href(kPrefix.size() + path.size() + 2 * escapes + 1, '\0');
+  kPrefix.copy(href.data(), kPrefix.size());
+  char* out = href.data() + kPrefix.size();
+  const char* const pathStart = out;
+  const std::size_t fsStart = fsPath != nullptr ? fsPath->size() : 0;
+  if (fsPath != nullptr) fsPath->resize(fsStart + path.size() + 1);
+  char* fsOut = fsPath != nullptr ? fsPath->data() + fsStart : nullptr;
+  const char* p = path.data();
+  const char* const end = p + path.size();
+  while (p < end) {
+    while (p < end && *p == '/') ++p;
+    const char* componentEnd = p;
+    while (componentEnd < end && *componentEnd != '/') ++componentEnd;
+    const std::size_t length = static_cast<std::size_t>(componentEnd - p);
+    if (length != 0 && !(length == 1 && *p == '.')) {
+      *out++ = '/';
+      for (const char* c = p; c < componentEnd; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (!inEncodeSet(byte, EncodeSet::FilePathComponent)) {
+          *out++ = *c;
+          continue;
+        }
+        out[0] = '%';
+        out[1] = kHex[byte >> 4];
+        out[2] = kHex[byte & 0xF];
+        out += 3;
+      }
+      if (fsOut != nullptr) {
+        *fsOut++ = '/';
+        fsOut = std::copy(p, componentEnd, fsOut);
       }
     }
-    i = end;
+    p = componentEnd;
   }
-  if (href.size() == pathStart) {
-    href.push_back('/');
-    if (fsPath != nullptr) fsPath->push_back('/');
+  if (out == pathStart) {
+    *out++ = '/';
+    if (fsOut != nullptr) *fsOut++ = '/';
   }
-  if (fsPath != nullptr) appendDriveRootSlash(*fsPath);
+  href.resize(static_cast<std::size_t>(out - href.data()));
+  if (fsPath != nullptr) {
+    fsPath->resize(static_cast<std::size_t>(fsOut - fsPath->data()));
+    appendDriveRootSlash(*fsPath);
+  }
   return Url::fromFileHref(std::move(href));
 }
 
