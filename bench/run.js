@@ -354,11 +354,11 @@ function uriMeasures() {
   const urls = inputs.urls(10_000);
   const paths = inputs.absolutePaths(10_000);
   const { URL, pathToFileURL: toFileURL } = require('node:url');
-  const parse = interleaved(15, {
+  const parse = interleaved(41, {
     quorvel: () => { let n = 0; for (const u of urls) n += quorvel.Uri.parse(u).toString().length; return n; },
     peer: () => { let n = 0; for (const u of urls) n += new URL(u).href.length; return n; },
   });
-  const file = interleaved(15, {
+  const file = interleaved(41, {
     quorvel: () => { let n = 0; for (const p of paths) n += quorvel.Uri.file(p).toString().length; return n; },
     peer: () => { let n = 0; for (const p of paths) n += toFileURL(p).href.length; return n; },
   });
