@@ -1,5 +1,7 @@
 #include "binding/instance_factory.h"
 
+#include <cstdint>
+
 #include "binding/script.h"
 #include "binding/thread_state.h"
 
