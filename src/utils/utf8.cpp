@@ -7,40 +7,23 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Length of the well-formed sequence starting at bytes[i], or the length of its maximal
-// ill-formed subpart negated (at least 1). Table 3-7 of the Unicode Standard.
+// ill-formed subpart negated (at least 1).
 int sequenceAt(std::string_view bytes, std::size_t i, char32_t& codePoint) noexcept {
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   const unsigned char b0 = at(i);
-  if (b0 < 0x80) {
-    codePoint = b0;
-    return 1;
-  }
-  int length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  char32_t value = b0 & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
+  const LeadByte lead = leadByte(b0);
+  if (lead.length == 0) return -1;
+  char32_t value = lead.length == 1 ? b0 : b0 & (0x7F >> lead.length);
+  for (int k = 1; k < lead.length; ++k) {
     if (i + k >= bytes.size()) return -k;
     const unsigned char b = at(i + k);
-    const unsigned char lo = k == 1 ? low : 0x80;
-    const unsigned char hi = k == 1 ? high : 0xBF;
+    const unsigned char lo = k == 1 ? lead.low : 0x80;
+    const unsigned char hi = k == 1 ? lead.high : 0xBF;
     if (b < lo || b > hi) return -k;
     value = (value << 6) | (b & 0x3F);
   }
   codePoint = value;
-  return length;
+  return lead.length;
 }
 
 }  // namespace

@@ -27,6 +27,44 @@ char32_t decode(std::string_view bytes, std::size_t& i) noexcept;
   return (byte & 0xC0) == 0x80;
 }
 
+// What a lead byte asks of the bytes after it (Table 3-7 of the Unicode Standard): the length
+// of its sequence, 0 for a byte that starts none, and the range of the second byte; the
+// others are any continuation byte.
+struct LeadByte {
+  unsigned char length;
+  unsigned char low;
+  unsigned char high;
+};
+
+[[nodiscard]] constexpr LeadByte leadByte(unsigned char byte) noexcept {
+  if (byte < 0x80) return {1, 0, 0};
+  if (byte < 0xC2) return {0, 0, 0};
+  if (byte < 0xE0) return {2, 0x80, 0xBF};
+  if (byte < 0xF0) {
+    return {3, static_cast<unsigned char>(byte == 0xE0 ? 0xA0 : 0x80),
+            static_cast<unsigned char>(byte == 0xED ? 0x9F : 0xBF)};
+  }
+  if (byte <= 0xF4) {
+    return {4, static_cast<unsigned char>(byte == 0xF0 ? 0x90 : 0x80),
+            static_cast<unsigned char>(byte == 0xF4 ? 0x8F : 0xBF)};
+  }
+  return {0, 0, 0};
+}
+
+// The length of the well-formed sequence at `p`, before `end` (which must be past `p`); 0 when
+// the bytes there are not UTF-8.
+[[nodiscard]] constexpr std::size_t sequenceLength(const char* p, const char* end) noexcept {
+  const auto at = [p](std::size_t k) { return static_cast<unsigned char>(p[k]); };
+  const LeadByte lead = leadByte(at(0));
+  if (lead.length == 0 || static_cast<std::size_t>(end - p) < lead.length) return 0;
+  if (lead.length == 1) return 1;
+  if (at(1) < lead.low || at(1) > lead.high) return 0;
+  for (std::size_t k = 2; k < lead.length; ++k) {
+    if (!isContinuation(at(k))) return 0;
+  }
+  return lead.length;
+}
+
 // The UTF-16 code units that well-formed UTF-8 decodes to: one per lead byte, two for a
 // four-byte sequence. JavaScript strings are indexed in these.
 [[nodiscard]] constexpr std::size_t utf16Length(std::string_view bytes) noexcept {

@@ -123,28 +123,6 @@ inline std::uint8_t byteClass(char c) noexcept {
   return kByteClass[static_cast<unsigned char>(c)];
 }
 
-// The length of the well-formed UTF-8 sequence at `p`, whose lead byte is not ASCII, before
-// `end`; 0 when the bytes there are not UTF-8 (Table 3-7 of the Unicode Standard).
-inline std::size_t sequenceLength(const char* p, const char* end) noexcept {
-  const auto at = [p](int k) { return static_cast<unsigned char>(p[k]); };
-  const auto left = static_cast<std::size_t>(end - p);
-  const unsigned char lead = at(0);
-  if (lead < 0xC2) return 0;
-  if (lead < 0xE0) return left >= 2 && utf8::isContinuation(at(1)) ? 2 : 0;
-  if (lead < 0xF0) {
-    if (left < 3) return 0;
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return at(1) >= low && at(1) <= high && utf8::isContinuation(at(2)) ? 3 : 0;
-  }
-  if (lead > 0xF4 || left < 4) return 0;
-  const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-  return at(1) >= low && at(1) <= high && utf8::isContinuation(at(2)) && utf8::isContinuation(at(3))
-             ? 4
-             : 0;
-}
-
 // Whether the three bytes at `p` (well-formed UTF-8) are U+2028 or U+2029, which end a line.
 inline bool isLineOrParagraphSeparator(const char* p) noexcept {
   return p[0] == '\xE2' && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9');
@@ -398,7 +376,7 @@ class Json5Parser {
     for (;;) {
       while (p < end && !(byteClass(*p) & endsRun)) ++p;
       if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
-      const std::size_t length = sequenceLength(p, end);
+      const std::size_t length = utf8::sequenceLength(p, end);
       if (length == 0) return failInvalidUtf8(p);
       p += length;
     }
@@ -418,9 +396,11 @@ class Json5Parser {
       if (c == '\\') {
         if (!readEscape(out)) return false;
       } else if (static_cast<unsigned char>(c) >= 0x80) {
-        const std::size_t from = pos_;
-        if (!decode()) return false;
-        out.append(text_.substr(from, pos_ - from));
+        const char* const at = text_.data() + pos_;
+        const std::size_t length = utf8::sequenceLength(at, end);
+        if (length == 0) return failInvalidUtf8(at);
+        out.append(at, length);
+        pos_ += length;
       } else {
         const std::size_t run = pos_;
         while (!atEnd() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
@@ -619,7 +599,7 @@ class Json5Parser {
     for (;;) {
       while (p < end && !(byteClass(*p) & kEndsLineCommentRun)) ++p;
       if (p == end || static_cast<unsigned char>(*p) < 0x80) return p;
-      const std::size_t length = sequenceLength(p, end);
+      const std::size_t length = utf8::sequenceLength(p, end);
       if (length == 0) {
         failInvalidUtf8(p);
         return nullptr;
@@ -640,7 +620,7 @@ class Json5Parser {
         ++p;
         continue;
       }
-      const std::size_t length = sequenceLength(p, end);
+      const std::size_t length = utf8::sequenceLength(p, end);
       if (length == 0) {
         failInvalidUtf8(p);
         return nullptr;
