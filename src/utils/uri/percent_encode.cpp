@@ -13,21 +13,24 @@ void appendPercentEncoded(std::string& out, std::string_view bytes, EncodeSet se
     out.append(bytes);
     return;
   }
-  constexpr char kHex[] = "0123456789ABCDEF";
   const std::size_t start = out.size();
   out.resize(start + bytes.size() + 2 * escapes);
-  char* p = out.data() + start;
+  writePercentEncoded(out.data() + start, bytes, set);
+}
+
+char* writePercentEncoded(char* out, std::string_view bytes, EncodeSet set) noexcept {
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (!inEncodeSet(byte, set)) {
-      *p++ = c;
+      *out++ = c;
       continue;
     }
-    p[0] = '%';
-    p[1] = kHex[byte >> 4];
-    p[2] = kHex[byte & 0xF];
-    p += 3;
+    out[0] = '%';
+    out[1] = detail::kHexDigits[byte >> 4];
+    out[2] = detail::kHexDigits[byte & 0xF];
+    out += 3;
   }
+  return out;
 }
 
 void appendPercentDecoded(std::string& out, std::string_view text) {

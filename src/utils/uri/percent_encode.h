@@ -54,6 +54,7 @@ constexpr std::array<std::uint8_t, 256> makeEncodeTable() {
 }
 
 inline constexpr std::array<std::uint8_t, 256> kEncodeTable = makeEncodeTable();
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace detail
 
@@ -63,13 +64,15 @@ inline constexpr std::array<std::uint8_t, 256> kEncodeTable = makeEncodeTable();
 
 // Appends '%' and the two upper-case hex digits of `byte`.
 inline void appendPercentEncodedByte(std::string& out, unsigned char byte) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  const char encoded[3] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+  const char encoded[3] = {'%', detail::kHexDigits[byte >> 4], detail::kHexDigits[byte & 0xF]};
   out.append(encoded, 3);
 }
 
 // Appends `bytes` to `out`, each byte of `set` written as '%' and two upper-case hex digits.
 void appendPercentEncoded(std::string& out, std::string_view bytes, EncodeSet set);
+// Writes `bytes` percent-encoded as appendPercentEncoded does into the room at `out` (its
+// length plus two bytes per escape) and returns the end of what it wrote.
+char* writePercentEncoded(char* out, std::string_view bytes, EncodeSet set) noexcept;
 
 // Appends `text` to `out` with each '%' followed by two hex digits replaced by that byte.
 void appendPercentDecoded(std::string& out, std::string_view text);

@@ -32,7 +32,6 @@ void appendDriveRootSlash(std::string& path) {
 // is room enough.
 Url fileUrlOf(std::string_view path, std::string* fsPath) {
   constexpr std::string_view kPrefix = "file://";
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::size_t escapes = 0;
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
@@ -54,17 +53,7 @@ Url fileUrlOf(std::string_view path, std::string* fsPath) {
     const std::size_t length = static_cast<std::size_t>(componentEnd - p);
     if (length != 0 && !(length == 1 && *p == '.')) {
       *out++ = '/';
-      for (const char* c = p; c < componentEnd; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (!inEncodeSet(byte, EncodeSet::FilePathComponent)) {
-          *out++ = *c;
-          continue;
-        }
-        out[0] = '%';
-        out[1] = kHex[byte >> 4];
-        out[2] = kHex[byte & 0xF];
-        out += 3;
-      }
+      out = writePercentEncoded(out, std::string_view(p, length), EncodeSet::FilePathComponent);
       if (fsOut != nullptr) {
         *fsOut++ = '/';
         fsOut = std::copy(p, componentEnd, fsOut);
