@@ -53,22 +53,6 @@ Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info
   return record;
 }
 
-Result<napi_value> constructorOf(napi_env env, const ClassInfo& info) {
-  const napi_ref constructorRef = ConstructorTable::current().find(info);
-  if (constructorRef == nullptr) {
-    return fail(napi_invalid_arg, std::string("Failed to get constructor of class `") +
-                                      info.jsName + "` in `ToNapiValue`");
-  }
-  napi_value constructor = nullptr;
-  const napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
-  if (status != napi_ok || constructor == nullptr) {
-    return fail(
-        status == napi_ok ? napi_generic_failure : status,
-        std::string("Failed to get constructor reference of class `") + info.typePath + "`");
-  }
-  return constructor;
-}
-
 napi_value prototypeOf(napi_env env, const ClassInfo& info) {
   const napi_ref ref = ConstructorTable::current().findPrototype(info);
   napi_value prototype = nullptr;
@@ -87,6 +71,27 @@ Outcome attachRecord(napi_env env, const ClassInfo& info, napi_value object, voi
   InstanceTable::current().insert(env, record, objectRef, info);
   return done();
 }
+
+namespace {
+
+// The constructor of class `info` from the thread's table.
+Result<napi_value> constructorOf(napi_env env, const ClassInfo& info) {
+  const napi_ref constructorRef = ConstructorTable::current().find(info);
+  if (constructorRef == nullptr) {
+    return fail(napi_invalid_arg, std::string("Failed to get constructor of class `") +
+                                      info.jsName + "` in `ToNapiValue`");
+  }
+  napi_value constructor = nullptr;
+  const napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
+  if (status != napi_ok || constructor == nullptr) {
+    return fail(
+        status == napi_ok ? napi_generic_failure : status,
+        std::string("Failed to get constructor reference of class `") + info.typePath + "`");
+  }
+  return constructor;
+}
+
+}  // namespace
 
 Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
                               napi_finalize finalize) {

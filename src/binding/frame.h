@@ -37,8 +37,6 @@ Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info
 Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
                               napi_finalize finalize);
 
-// The constructor of class `info` from the thread's table.
-Result<napi_value> constructorOf(napi_env env, const ClassInfo& info);
 // The prototype that construction gives objects of class `info`, or nullptr when objects
 // must be constructed (the table holds no prototype for the class's constructor).
 napi_value prototypeOf(napi_env env, const ClassInfo& info);
@@ -121,9 +119,11 @@ Outcome attach(napi_env env, napi_value object, Record&& record) {
 // `object` is dropped and one is constructed.
 template <typename Record>
 Result<napi_value> wrapInto(napi_env env, napi_value object, Record&& record) {
-  const ClassInfo& info = std::decay_t<Record>::kClass;
-  QUORVEL_CHECK(constructorOf(env, info));
-  if (prototypeOf(env, info) == nullptr) return wrap(env, std::forward<Record>(record));
+  // A prototype is held only beside its constructor; without one, construction also reports
+  // a class missing from the table.
+  if (prototypeOf(env, std::decay_t<Record>::kClass) == nullptr) {
+    return wrap(env, std::forward<Record>(record));
+  }
   QUORVEL_CHECK(attach(env, object, std::forward<Record>(record)));
   return object;
 }
@@ -139,12 +139,10 @@ Result<napi_value> wrapOrNull(napi_env env, std::optional<Record>&& record) {
 template <typename Record>
 Result<napi_value> wrapAll(napi_env env, std::vector<Record>&& records) {
   constexpr std::size_t kMadeOneByOne = 4;
-  if (records.size() > kMadeOneByOne) {
-    // A class missing from the table fails here as it would for one object.
-    QUORVEL_CHECK(constructorOf(env, Record::kClass));
-    const napi_value prototype = prototypeOf(env, Record::kClass);
-    QUORVEL_TRY(array, prototype == nullptr ? Result<napi_value>(nullptr)
-                                            : newInstances(env, prototype, records.size()));
+  const napi_value prototype =
+      records.size() > kMadeOneByOne ? prototypeOf(env, Record::kClass) : nullptr;
+  if (prototype != nullptr) {
+    QUORVEL_TRY(array, newInstances(env, prototype, records.size()));
     if (array != nullptr) {
       for (std::size_t i = 0; i < records.size(); ++i) {
         QUORVEL_TRY(object, elementOf(env, array, i));

@@ -67,7 +67,7 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   napi_ref ref = nullptr;
   status = napi_create_reference(env, constructor, 1, &ref);
   if (status != napi_ok) return failed(status);
-  ConstructorTable::current().set(info, ref);
+  ConstructorTable::current().set(env, info, ref);
   // The prototype of constructed objects is fixed by the first construction, whatever the
   // class's `prototype` holds later; objects made in bulk take it from this first one.
   napi_value first = nullptr, firstPrototype = nullptr;

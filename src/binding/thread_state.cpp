@@ -157,6 +157,15 @@ ConstructorTable& ConstructorTable::current() {
   return constructorTable;
 }
 
+void ConstructorTable::set(napi_env env, const ClassInfo& info, napi_ref ref) {
+  const auto id = static_cast<std::size_t>(info.id);
+  for (napi_ref* held : {&refs_[id], &prototypes_[id]}) {
+    if (*held != nullptr) napi_delete_reference(env, *held);
+    *held = nullptr;
+  }
+  refs_[id] = ref;
+}
+
 void ConstructorTable::clear(napi_env env) {
   for (auto* table : {&refs_, &prototypes_}) {
     for (napi_ref& ref : *table) {

@@ -70,8 +70,11 @@ class ConstructorTable {
   [[nodiscard]] napi_ref find(const ClassInfo& info) const {
     return refs_[static_cast<std::size_t>(info.id)];
   }
-  void set(const ClassInfo& info, napi_ref ref) { refs_[static_cast<std::size_t>(info.id)] = ref; }
-  // The prototype that construction gives the class's objects.
+  // Makes `ref` the constructor of `info`, deleting the reference it replaces and the
+  // prototype taken from that constructor: a prototype is held only beside the constructor
+  // whose objects have it, so objects of a class without one are constructed.
+  void set(napi_env env, const ClassInfo& info, napi_ref ref);
+  // The prototype that construction gives the class's objects, or nullptr.
   [[nodiscard]] napi_ref findPrototype(const ClassInfo& info) const {
     return prototypes_[static_cast<std::size_t>(info.id)];
   }

@@ -154,17 +154,9 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
       const napi_status status = napi_create_reference(frame.env(), frame.arg(1), 1, &ref);
       if (status != napi_ok) return fail(status, "Failed to create reference");
     }
-    // The replaced reference is deleted, so that a leak check sees only the module's own.
-    if (napi_ref old = ConstructorTable::current().find(*cls); old != nullptr) {
-      napi_delete_reference(frame.env(), old);
-    }
-    ConstructorTable::current().set(*cls, ref);
-    // The prototype belonged to the replaced constructor: objects are constructed from now on.
-    if (napi_ref prototype = ConstructorTable::current().findPrototype(*cls);
-        prototype != nullptr) {
-      napi_delete_reference(frame.env(), prototype);
-      ConstructorTable::current().setPrototype(*cls, nullptr);
-    }
+    // The table deletes the replaced reference and its prototype: objects of the class are
+    // constructed with `fn` from now on.
+    ConstructorTable::current().set(frame.env(), *cls, ref);
     return undefinedValue(frame.env());
   });
 }
