@@ -72,6 +72,12 @@ thread_local JsonDecoderSlot jsonDecoderSlot;
 thread_local InstanceFactorySlot instanceFactorySlot;
 thread_local bool factoryFlag = false;
 
+// Deletes a strong reference the tables hold, if any, and forgets it.
+void drop(napi_env env, napi_ref& ref) {
+  if (ref != nullptr) napi_delete_reference(env, ref);
+  ref = nullptr;
+}
+
 }  // namespace
 
 void releaseHolder(InstanceEntry* entry) noexcept {
@@ -159,19 +165,14 @@ ConstructorTable& ConstructorTable::current() {
 
 void ConstructorTable::set(napi_env env, const ClassInfo& info, napi_ref ref) {
   const auto id = static_cast<std::size_t>(info.id);
-  for (napi_ref* held : {&refs_[id], &prototypes_[id]}) {
-    if (*held != nullptr) napi_delete_reference(env, *held);
-    *held = nullptr;
-  }
+  drop(env, refs_[id]);
+  drop(env, prototypes_[id]);
   refs_[id] = ref;
 }
 
 void ConstructorTable::clear(napi_env env) {
   for (auto* table : {&refs_, &prototypes_}) {
-    for (napi_ref& ref : *table) {
-      if (ref != nullptr) napi_delete_reference(env, ref);
-      ref = nullptr;
-    }
+    for (napi_ref& ref : *table) drop(env, ref);
   }
 }
 
@@ -180,8 +181,7 @@ JsonDecoderSlot& JsonDecoderSlot::current() {
 }
 
 void JsonDecoderSlot::clear(napi_env env) {
-  if (ref_ != nullptr) napi_delete_reference(env, ref_);
-  ref_ = nullptr;
+  drop(env, ref_);
   shapes_.clear();
 }
 
@@ -190,8 +190,7 @@ InstanceFactorySlot& InstanceFactorySlot::current() {
 }
 
 void InstanceFactorySlot::clear(napi_env env) {
-  if (ref_ != nullptr) napi_delete_reference(env, ref_);
-  ref_ = nullptr;
+  drop(env, ref_);
 }
 
 bool FactoryFlag::isSet() noexcept {
