@@ -1,14 +1,11 @@
 #include "utils/tree_sitter/arena_tree.h"
 
-#include <cstdlib>
-
 namespace quorvel::utils::tree_sitter {
 
 ArenaTree::ArenaTree(const TSLanguage* language, std::string_view text)
     : parser_(nullptr), tree_(nullptr) {
   const ParseArena::Use use(arena_);
-  parser_ = Parser();
-  if (parser_.get() == nullptr || !ts_parser_set_language(parser_.get(), language)) std::abort();
+  parser_ = Parser::forLanguage(language);
   tree_ = parser_.parse(text);
 }
 

@@ -15,8 +15,7 @@ namespace quorvel::utils::tree_sitter {
 
 class ArenaTree {
  public:
-  // Parses `text` as UTF-8 from scratch (as LockedParser::parse does). Aborts when the
-  // library refuses `language`, which no input can cause.
+  // Parses `text` as Parser::parse does, on a parser from Parser::forLanguage.
   ArenaTree(const TSLanguage* language, std::string_view text);
   ~ArenaTree();
   ArenaTree(const ArenaTree&) = delete;

@@ -14,8 +14,7 @@ namespace quorvel::utils::tree_sitter {
 
 class LockedParser {
  public:
-  // Aborts when the parser cannot be made or the library refuses `language`: both mean the
-  // build links a grammar this library cannot run, which no input can cause or repair.
+  // Aborts as Parser::forLanguage does.
   explicit LockedParser(const TSLanguage* language) noexcept;
 
   // Parses `text` as Parser::parse does, holding the lock only for the parse.

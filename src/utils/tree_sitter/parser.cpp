@@ -1,6 +1,7 @@
 #include "utils/tree_sitter/parser.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace quorvel::utils::tree_sitter {
@@ -23,6 +24,12 @@ const char* readFrom(void* payload, std::uint32_t byteIndex, TSPoint, std::uint3
 }
 
 }  // namespace
+
+Parser Parser::forLanguage(const TSLanguage* language) noexcept {
+  Parser parser;
+  if (parser.get() == nullptr || !ts_parser_set_language(parser.get(), language)) std::abort();
+  return parser;
+}
 
 Tree Parser::parse(std::string_view text) {
   constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max();

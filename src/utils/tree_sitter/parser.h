@@ -16,6 +16,10 @@ class Parser {
   Parser() noexcept : parser_(ts_parser_new()) {}
   // Takes ownership of `parser`, which may be null.
   explicit Parser(TSParser* parser) noexcept : parser_(parser) {}
+  // A new parser set to `language`. Aborts when the parser cannot be made or the library
+  // refuses the language: both mean the build links a grammar this library cannot run,
+  // which no input can cause or repair.
+  [[nodiscard]] static Parser forLanguage(const TSLanguage* language) noexcept;
   ~Parser() { ts_parser_delete(parser_); }
   Parser(Parser&& other) noexcept : parser_(std::exchange(other.parser_, nullptr)) {}
   Parser& operator=(Parser&& other) noexcept {
