@@ -93,15 +93,16 @@ Result<napi_value> constructorOf(napi_env env, const ClassInfo& info) {
 
 }  // namespace
 
+napi_status constructInstance(napi_env env, napi_value constructor, napi_value* object) {
+  const FactoryFlag::Scope factory;
+  return napi_new_instance(env, constructor, 0, nullptr, object);
+}
+
 Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,
                               napi_finalize finalize) {
   QUORVEL_TRY(constructor, constructorOf(env, info));
   napi_value object = nullptr;
-  napi_status status = napi_ok;
-  {
-    FactoryFlag::Scope factory;
-    status = napi_new_instance(env, constructor, 0, nullptr, &object);
-  }
+  const napi_status status = constructInstance(env, constructor, &object);
   if (status != napi_ok) {
     return fail(status, std::string("Failed to construct class `") + info.typePath + "`");
   }

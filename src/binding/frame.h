@@ -32,6 +32,8 @@ void throwFailure(napi_env env, Failure failure);
 Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info,
                            const char* failurePrefix, const char* failureSuffix);
 
+// Constructs an object with `constructor`, as only the module may (the factory flag set).
+napi_status constructInstance(napi_env env, napi_value constructor, napi_value* object);
 // Creates the JavaScript object of class `info` and wraps `record` into it; on failure the
 // caller still owns the record.
 Result<napi_value> wrapRecord(napi_env env, const ClassInfo& info, void* record,

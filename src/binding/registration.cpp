@@ -71,10 +71,7 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   // The prototype of constructed objects is fixed by the first construction, whatever the
   // class's `prototype` holds later; objects made in bulk take it from this first one.
   napi_value first = nullptr, firstPrototype = nullptr;
-  {
-    FactoryFlag::Scope factory;
-    status = napi_new_instance(env, constructor, 0, nullptr, &first);
-  }
+  status = constructInstance(env, constructor, &first);
   if (status == napi_ok) status = napi_get_prototype(env, first, &firstPrototype);
   if (status == napi_ok) status = napi_create_reference(env, firstPrototype, 1, &ref);
   if (status != napi_ok) return failed(status);
