@@ -279,7 +279,7 @@ class Converter {
       case JsonValue::Kind::String:
         return fromString(env_, json.asString());
       case JsonValue::Kind::Array: {
-        const auto& elements = json.asArray();
+        const utils::json::JsonArray elements = json.asArray();
         QUORVEL_TRY(array, newArray(env_, elements.size()));
         for (std::size_t i = 0; i < elements.size(); ++i) {
           QUORVEL_TRY(element, convert(elements[i]));
@@ -288,7 +288,7 @@ class Converter {
         return array;
       }
       case JsonValue::Kind::Object: {
-        const auto& members = json.asObject();
+        const utils::json::JsonObject members = json.asObject();
         QUORVEL_TRY(object, newObject(env_));
         // The members of nested objects are gathered above this object's and gone again
         // before its next member, so this object's descriptors stay contiguous.
@@ -300,7 +300,7 @@ class Converter {
         }
         Outcome defined = defineMembers(
             env_, object, descriptors_.data() + base, members.size(),
-            [&members](std::size_t i) -> std::string_view { return members[i].first; });
+            [&members](std::size_t i) -> std::string_view { return members[i].key; });
         descriptors_.resize(base);
         QUORVEL_CHECK(std::move(defined));
         return object;

@@ -1,6 +1,7 @@
 #include "binding/json_tape.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 #include <utility>
@@ -204,26 +205,54 @@ class TreeWriter : public TapeBuilder {
         text(json.asString());
         return;
       case JsonValue::Kind::Array: {
-        const auto& elements = json.asArray();
+        const utils::json::JsonArray elements = json.asArray();
         tape_.ops.push_back(kTapeArray);
         tape_.ops.push_back(static_cast<std::int32_t>(elements.size()));
         for (const JsonValue& element : elements) write(element);
         return;
       }
       case JsonValue::Kind::Object: {
-        const auto& members = json.asObject();
-        signature_.clear();
-        for (const auto& member : members) appendToSignature(signature_, member.first);
-        const std::int32_t shape = shapeOf(signature_);
+        const utils::json::JsonObject members = json.asObject();
+        const std::int32_t shape = shapeOfMembers(members);
         tape_.ops.push_back(kTapeObject);
         tape_.ops.push_back(shape);
-        for (const auto& member : members) write(member.second);
+        for (const auto& member : members) write(member.value);
         return;
       }
     }
   }
 
+  // Objects of one shape mostly come in runs, or alternate with a few others of other
+  // sizes: the last shape of each small size is checked key by key before any hashing.
+  std::int32_t shapeOfMembers(utils::json::JsonObject members) {
+    RecentShape* const recent =
+        members.size() < recent_.size() ? &recent_[members.size()] : nullptr;
+    if (recent != nullptr && recent->shape >= 0 &&
+        std::equal(members.begin(), members.end(), recent->keys.begin(),
+                   [](const utils::json::JsonMember& m, std::string_view key) {
+                     return m.key == key;
+                   })) {
+      return recent->shape;
+    }
+    signature_.clear();
+    for (const auto& member : members) appendToSignature(signature_, member.key);
+    const std::int32_t shape = shapeOf(signature_);
+    if (recent != nullptr) {
+      recent->keys.clear();
+      for (const auto& member : members) recent->keys.push_back(member.key);
+      recent->shape = shape;
+    }
+    return shape;
+  }
+
+  // The keys are viewed in the value being written, which outlives the writer's run.
+  struct RecentShape {
+    std::vector<std::string_view> keys;
+    std::int32_t shape = -1;
+  };
+
   std::string signature_;
+  std::array<RecentShape, 9> recent_;
 };
 
 // The sink of the JSON5 parser that writes the tape as the text comes. An object's members

@@ -31,7 +31,7 @@ std::optional<BuildProfile> loadBuildProfile(const std::string& path, ProfileKin
 }
 
 void reloadBuildProfile(std::string_view directory, ProfileKind kind, std::string& text,
-                        JsonValue& parsed) {
+                        utils::json::JsonDocument& parsed) {
   std::optional<BuildProfile> profile = loadBuildProfile(buildProfilePath(directory), kind);
   if (!profile) return;
   text = std::move(profile->text);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "utils/json/json_value.h"
+#include "utils/json/json_document.h"
 
 namespace quorvel::build_profile {
 
@@ -16,7 +16,7 @@ enum class ProfileKind : std::uint8_t { Project, Module };
 // A profile as read: the whole text, and that text parsed; both from one read.
 struct BuildProfile {
   std::string text;
-  utils::json::JsonValue parsed;
+  utils::json::JsonDocument parsed;
 };
 
 // `directory` joined with "build-profile.json5".
@@ -34,6 +34,6 @@ struct BuildProfile {
 // Reads the profile of `directory` again and, only when it is a valid profile of `kind`,
 // replaces `text` and `parsed` together; otherwise leaves both as they were.
 void reloadBuildProfile(std::string_view directory, ProfileKind kind, std::string& text,
-                        utils::json::JsonValue& parsed);
+                        utils::json::JsonDocument& parsed);
 
 }  // namespace quorvel::build_profile

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/json/json_value.h"
+#include "utils/json/json_document.h"
 #include "utils/uri/uri.h"
 
 namespace quorvel::module {
@@ -17,7 +17,7 @@ struct Module {
   utils::uri::Uri uri;
   utils::uri::Uri buildProfileUri;
   std::string buildProfileContent;
-  utils::json::JsonValue parsedBuildProfile;  // always a module profile
+  utils::json::JsonDocument parsedBuildProfile;  // always a module profile
 
   // `path` is a file-system path or URL, read as Uri::file reads it. The directory itself
   // is not looked at: nothing only when no module profile can be read below it.

@@ -33,7 +33,7 @@ const JsonValue* findTargetConfig(const JsonValue& moduleProfile, std::string_vi
 
 JsonValue currentTargetConfig(const JsonValue& moduleProfile, std::string_view name) {
   const JsonValue* config = findTargetConfig(moduleProfile, name);
-  return config == nullptr ? JsonValue::null() : *config;
+  return config == nullptr ? JsonValue() : *config;
 }
 
 std::string_view sourceSetName(std::string_view productName) {

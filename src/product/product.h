@@ -22,7 +22,7 @@ namespace quorvel::product {
 [[nodiscard]] const utils::json::JsonValue* findTargetConfig(
     const utils::json::JsonValue& moduleProfile, std::string_view name);
 
-// A copy of that element; JSON null when there is none.
+// That element, viewed in `moduleProfile`; JSON null when there is none.
 [[nodiscard]] utils::json::JsonValue currentTargetConfig(
     const utils::json::JsonValue& moduleProfile, std::string_view name);
 

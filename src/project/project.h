@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/json/json_value.h"
+#include "utils/json/json_document.h"
 #include "utils/uri/uri.h"
 
 namespace quorvel::project {
@@ -16,7 +16,7 @@ struct Project {
   utils::uri::Uri uri;
   utils::uri::Uri buildProfileUri;
   std::string buildProfileContent;
-  utils::json::JsonValue parsedBuildProfile;  // always a project profile
+  utils::json::JsonDocument parsedBuildProfile;  // always a project profile
 
   // `path` is read as Uri::file reads it, neither cleaned nor made absolute. Nothing when
   // its file-system path (links followed) is not a directory or holds no project profile.

@@ -1,6 +1,7 @@
 #include "resource_directory/resource_directory.h"
 
 #include <array>
+#include <memory>
 
 #include "utils/fs/file_system.h"
 #include "utils/qualifier/utils_impl.h"
@@ -11,6 +12,7 @@ namespace quorvel::resource_directory {
 
 namespace {
 
+using utils::json::JsonDocument;
 using utils::json::JsonMember;
 using utils::json::JsonValue;
 
@@ -60,19 +62,21 @@ std::vector<std::string> listResourceDirectories(const std::string& root) {
   return paths;
 }
 
-JsonValue qualifiersOf(std::string_view fsPath) {
+JsonDocument qualifiersOf(std::string_view fsPath) {
   const std::string name = utils::utf8::toTextLossy(lastName(fsPath));
-  if (isFixedName(name)) return JsonValue::string(name);
-  utils::json::JsonArray qualifiers;
+  if (isFixedName(name)) return JsonDocument::string(name);
+  auto storage = std::make_shared<utils::json::JsonStorage>();
+  std::vector<JsonValue> qualifiers;
   for (const auto& qualifier : utils::qualifier::analyzeQualifier(name)) {
-    std::vector<JsonMember> members;
-    members.emplace_back("qualifier_type",
-                         JsonValue::string(std::string(
-                             utils::qualifier::qualifierTypeName(qualifier.qualifierType))));
-    members.emplace_back("qualifier_value", JsonValue::string(qualifier.qualifierValue));
-    qualifiers.push_back(JsonValue::object(std::move(members)));
+    // In key order; the keys are literals, which outlive any storage.
+    const JsonMember members[] = {
+        {"qualifier_type",
+         storage->string(utils::qualifier::qualifierTypeName(qualifier.qualifierType))},
+        {"qualifier_value", storage->string(qualifier.qualifierValue)}};
+    qualifiers.push_back(storage->object(members));
   }
-  return JsonValue::array(std::move(qualifiers));
+  const JsonValue array = storage->array(qualifiers);
+  return {std::move(storage), array};
 }
 
 }  // namespace quorvel::resource_directory

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/json/json_value.h"
+#include "utils/json/json_document.h"
 
 namespace quorvel::resource_directory {
 
@@ -21,6 +21,6 @@ namespace quorvel::resource_directory {
 // What the directory's name means: the JSON string of a fixed name, otherwise an array of
 // {"qualifier_type", "qualifier_value"} objects (empty when the name is not a qualifier name).
 // `fsPath` is the directory's file-system path as bytes.
-[[nodiscard]] utils::json::JsonValue qualifiersOf(std::string_view fsPath);
+[[nodiscard]] utils::json::JsonDocument qualifiersOf(std::string_view fsPath);
 
 }  // namespace quorvel::resource_directory

@@ -19,9 +19,9 @@
 namespace quorvel::binding {
 namespace {
 
-using utils::json::JsonArray;
-using utils::json::JsonMember;
-using utils::json::JsonValue;
+using utils::json::JsonDocument;
+using Elements = std::vector<JsonDocument>;
+using Members = std::vector<std::pair<std::string, JsonDocument>>;
 
 napi_value parseJson5(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
@@ -39,25 +39,25 @@ napi_value parseJson5(napi_env env, napi_callback_info info) {
 // Both tapes of the JSON5 `text`, each against a copy of the current shape registry:
 // { tree, stream }, each the tape as { keyTable, shapeTable, ops, numbers, ascii, other,
 // firstShape, newShapes }, or { error } with the position and message.
-JsonValue tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
-  std::vector<JsonMember> members;
+JsonDocument tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
+  Members members;
   if (!tape) {
     const auto& error = tape.error();
     members.emplace_back(
-        "error", JsonValue::string(std::to_string(error.line) + ":" + std::to_string(error.column) +
+        "error", JsonDocument::string(std::to_string(error.line) + ":" + std::to_string(error.column) +
                                    ": " + error.message));
-    return JsonValue::object(std::move(members));
+    return JsonDocument::object(std::move(members));
   }
-  if (!tape.value()) return JsonValue::null();
+  if (!tape.value()) return JsonDocument::null();
   const JsonTape& t = *tape.value();
   const auto integers = [](const std::vector<std::int32_t>& list) {
-    JsonArray out;
-    for (const std::int32_t n : list) out.push_back(JsonValue::signedInteger(n));
-    return JsonValue::array(std::move(out));
+    Elements out;
+    for (const std::int32_t n : list) out.push_back(JsonDocument::signedInteger(n));
+    return JsonDocument::array(std::move(out));
   };
-  JsonArray numbers;
-  for (const double d : t.numbers) numbers.push_back(JsonValue::number(d));
-  std::vector<JsonMember> shapes;
+  Elements numbers;
+  for (const double d : t.numbers) numbers.push_back(JsonDocument::number(d));
+  Members shapes;
   for (const auto& [signature, shape] : t.newShapes) {
     // The signature as text: each key's length in bytes, then the key.
     std::string readable;
@@ -68,17 +68,17 @@ JsonValue tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json::J
       readable += std::to_string(length) + ":" + signature.substr(at, length) + ";";
       at += length;
     }
-    shapes.emplace_back(std::move(readable), JsonValue::signedInteger(shape));
+    shapes.emplace_back(std::move(readable), JsonDocument::signedInteger(shape));
   }
   members.emplace_back("keyTable", integers(t.keyTable));
   members.emplace_back("shapeTable", integers(t.shapeTable));
   members.emplace_back("ops", integers(t.ops));
-  members.emplace_back("numbers", JsonValue::array(std::move(numbers)));
-  members.emplace_back("ascii", JsonValue::string(t.ascii));
-  members.emplace_back("other", JsonValue::string(t.other));
-  members.emplace_back("firstShape", JsonValue::signedInteger(t.firstShape));
-  members.emplace_back("newShapes", JsonValue::object(std::move(shapes)));
-  return JsonValue::object(std::move(members));
+  members.emplace_back("numbers", JsonDocument::array(std::move(numbers)));
+  members.emplace_back("ascii", JsonDocument::string(t.ascii));
+  members.emplace_back("other", JsonDocument::string(t.other));
+  members.emplace_back("firstShape", JsonDocument::signedInteger(t.firstShape));
+  members.emplace_back("newShapes", JsonDocument::object(std::move(shapes)));
+  return JsonDocument::object(std::move(members));
 }
 
 napi_value json5Tapes(napi_env env, napi_callback_info info) {
@@ -90,29 +90,29 @@ napi_value json5Tapes(napi_env env, napi_callback_info info) {
         parsed ? utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>(
                      tapeOf(parsed.value(), registry))
                : utils::unexpected(parsed.error());
-    std::vector<JsonMember> members;
+    Members members;
     members.emplace_back("tree", tapeJson(fromTree));
     members.emplace_back("stream", tapeJson(tapeOfJson5(text, registry)));
-    return fromJson(frame.env(), JsonValue::object(std::move(members)));
+    return fromJson(frame.env(), JsonDocument::object(std::move(members)));
   });
 }
 
 napi_value jsonSample(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    std::vector<JsonMember> members;
-    members.emplace_back("b", JsonValue::signedInteger(1));
-    members.emplace_back("a", JsonValue::signedInteger(2));
+    Members members;
+    members.emplace_back("b", JsonDocument::signedInteger(1));
+    members.emplace_back("a", JsonDocument::signedInteger(2));
     members.emplace_back("uint64Max",
-                         JsonValue::unsignedInteger(std::numeric_limits<std::uint64_t>::max()));
+                         JsonDocument::unsignedInteger(std::numeric_limits<std::uint64_t>::max()));
     members.emplace_back("int64Max",
-                         JsonValue::unsignedInteger(static_cast<std::uint64_t>(INT64_MAX)));
-    members.emplace_back("int64Min", JsonValue::signedInteger(INT64_MIN));
-    members.emplace_back("double", JsonValue::number(0.5));
-    members.emplace_back("null", JsonValue::null());
+                         JsonDocument::unsignedInteger(static_cast<std::uint64_t>(INT64_MAX)));
+    members.emplace_back("int64Min", JsonDocument::signedInteger(INT64_MIN));
+    members.emplace_back("double", JsonDocument::number(0.5));
+    members.emplace_back("null", JsonDocument::null());
     members.emplace_back("list",
-                         JsonValue::array({JsonValue::boolean(true), JsonValue::string("x")}));
-    members.emplace_back("b", JsonValue::signedInteger(3));
-    return fromJson(frame.env(), JsonValue::object(std::move(members)));
+                         JsonDocument::array({JsonDocument::boolean(true), JsonDocument::string("x")}));
+    members.emplace_back("b", JsonDocument::signedInteger(3));
+    return fromJson(frame.env(), JsonDocument::object(std::move(members)));
   });
 }
 

@@ -13,7 +13,7 @@ namespace quorvel::build_profile {
 namespace {
 
 using quorvel::testing::TempDir;
-using utils::json::JsonValue;
+using utils::json::JsonDocument;
 
 TEST(BuildProfile, PathIsTheDirectoryJoinedWithTheFileName) {
   EXPECT_EQ(buildProfilePath("/w/a"), "/w/a/build-profile.json5");
@@ -65,7 +65,7 @@ TEST(BuildProfile, LoadKeepsTheTextAsWrittenAndParsesIt) {
   EXPECT_EQ(profile->text, text);
   ASSERT_TRUE(profile->parsed.isObject());
   // Members are held in key order, whatever the file's order.
-  EXPECT_EQ(profile->parsed.asObject().front().first, "n");
+  EXPECT_EQ(profile->parsed.asObject().front().key, "n");
   EXPECT_TRUE(profile->parsed.find("n")->isNull());
   EXPECT_EQ(profile->parsed.find("name")->text(), "entry");
 }
@@ -88,8 +88,8 @@ TEST(BuildProfile, ReloadReplacesOnlyWithAValidProfileOfItsKind) {
   TempDir tmp;
   const std::string original = R"({"targets": [], "v": 1})";
   std::string text = original;
-  JsonValue parsed = utils::json::parseJson5(text).value();
-  const JsonValue originalValue = parsed;
+  JsonDocument parsed = utils::json::parseJson5(text).value();
+  const JsonDocument originalValue = parsed;
 
   for (const char* replacement : {"{", R"({"targets": {}})", R"({"app": {}, "modules": []})"}) {
     tmp.write("build-profile.json5", replacement);

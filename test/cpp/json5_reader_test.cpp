@@ -18,23 +18,25 @@
 namespace quorvel::utils::json {
 namespace {
 
-JsonValue str(std::string s) {
-  return JsonValue::string(std::move(s));
+using Members = std::vector<std::pair<std::string, JsonDocument>>;
+
+JsonDocument str(std::string s) {
+  return JsonDocument::string(s);
 }
-JsonValue integer(std::int64_t n) {
-  return JsonValue::signedInteger(n);
+JsonDocument integer(std::int64_t n) {
+  return JsonDocument::signedInteger(n);
 }
-JsonValue real(double d) {
-  return JsonValue::number(d);
+JsonDocument real(double d) {
+  return JsonDocument::number(d);
 }
-JsonValue arr(JsonArray elements) {
-  return JsonValue::array(std::move(elements));
+JsonDocument arr(const std::vector<JsonDocument>& elements) {
+  return JsonDocument::array(elements);
 }
-JsonValue obj(std::vector<JsonMember> members) {
-  return JsonValue::object(std::move(members));
+JsonDocument obj(Members members) {
+  return JsonDocument::object(std::move(members));
 }
 
-std::string describe(const Expected<JsonValue, Json5Error>& result) {
+std::string describe(const Expected<JsonDocument, Json5Error>& result) {
   if (result) return "a value";
   const Json5Error& e = result.error();
   return std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
@@ -43,7 +45,7 @@ std::string describe(const Expected<JsonValue, Json5Error>& result) {
 // A case either reads as `value` or fails with `error`.
 struct Case {
   std::string text;
-  std::optional<JsonValue> value;
+  std::optional<JsonDocument> value;
   std::string error = {};
 };
 
@@ -124,11 +126,11 @@ TEST(Json5Reader, NumberRepresentations) {
       {"0.1", real(0.1)},
       {"2.2250738585072011e-308", real(2.2250738585072011e-308)},
       {"9007199254740993.0", real(9007199254740992.0)},
-      {"NaN", JsonValue::null()},
-      {"-NaN", JsonValue::null()},
-      {"Infinity", JsonValue::null()},
-      {"-Infinity", JsonValue::null()},
-      {"[NaN, -Infinity]", arr({JsonValue::null(), JsonValue::null()})},
+      {"NaN", JsonDocument::null()},
+      {"-NaN", JsonDocument::null()},
+      {"Infinity", JsonDocument::null()},
+      {"-Infinity", JsonDocument::null()},
+      {"[NaN, -Infinity]", arr({JsonDocument::null(), JsonDocument::null()})},
       {"9223372036854775808", std::nullopt, "integer out of range"},
       {"-9223372036854775809", std::nullopt, "integer out of range"},
       {"99999999999999999999999999", std::nullopt, "integer out of range"},
@@ -176,10 +178,10 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
   expectCases({
       {"{a: 1, a: 2}", obj({{"a", integer(2)}})},
       {"{targets: [1], name: 'x', targets: {b: true}}",
-       obj({{"name", str("x")}, {"targets", obj({{"b", JsonValue::boolean(true)}})}})},
+       obj({{"name", str("x")}, {"targets", obj({{"b", JsonDocument::boolean(true)}})}})},
       {"{'a': 1, \"a\": 2, a: 3, \\u0061: 4}", obj({{"a", integer(4)}})},
       {"{b: 1, a: {c: 1, c: null}}",
-       obj({{"a", obj({{"c", JsonValue::null()}})}, {"b", integer(1)}})},
+       obj({{"a", obj({{"c", JsonDocument::null()}})}, {"b", integer(1)}})},
   });
   // Large objects take another sorting path: each key of 40 written three times, last wins.
   std::string large = "{";
@@ -198,15 +200,15 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
   ASSERT_EQ(many->asObject().size(), 40u);
   for (std::size_t i = 0; i < 40; ++i) {
     if (i > 0) {
-      EXPECT_LT(many->asObject()[i - 1].first, many->asObject()[i].first);
+      EXPECT_LT(many->asObject()[i - 1].key, many->asObject()[i].key);
     }
-    EXPECT_EQ(many->asObject()[i].second, integer(2));
+    EXPECT_EQ(many->asObject()[i].value, integer(2));
   }
 
   const auto result = parseJson5("{z: 1, y: 2, z: 3}");
   ASSERT_TRUE(result);
   ASSERT_EQ(result->asObject().size(), 2u);
-  EXPECT_EQ(result->asObject()[0].first, "y");
+  EXPECT_EQ(result->asObject()[0].key, "y");
 }
 
 // Objects come out sorted by key bytes, the last of equal keys winning, whatever order the
@@ -248,9 +250,9 @@ TEST(Json5Reader, MembersSortedAndUniqueForAnyKeyOrder) {
     SCOPED_TRACE(testing::PrintToString(text));
     const auto result = parseJson5(text);
     ASSERT_TRUE(result) << describe(result);
-    std::vector<JsonMember> want;
+    Members want;
     for (const auto& [key, index] : expected) want.emplace_back(key, integer(index));
-    EXPECT_EQ(result->asObject(), want);
+    EXPECT_EQ(result.value(), obj(std::move(want)));
   }
 }
 
@@ -267,7 +269,7 @@ TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
       {"// comment ends at U+2028" + lineSeparator + "1", integer(1)},
       {bom + "{}", obj({})},
       {"\t\v\f " + nbsp + ideographicSpace + lineSeparator + "\xE2\x80\xA9" + "true\r\n",
-       JsonValue::boolean(true)},
+       JsonDocument::boolean(true)},
       {"[1,]", arr({integer(1)})},
       {"{a:1,}", obj({{"a", integer(1)}})},
       {"", std::nullopt, "unexpected end of text"},

@@ -17,17 +17,18 @@ namespace quorvel::module {
 namespace {
 
 using quorvel::testing::TempDir;
+using utils::json::JsonDocument;
 using utils::json::JsonValue;
 using utils::uri::Uri;
 
-JsonValue parse(std::string_view text) {
+JsonDocument parse(std::string_view text) {
   auto value = utils::json::parseJson5(text);
   EXPECT_TRUE(value.hasValue()) << text;
-  return value ? value.value() : JsonValue();
+  return value ? value.value() : JsonDocument();
 }
 
 TEST(Module, SourcePathsResolveEachModulesElement) {
-  const JsonValue profile = parse(R"({app: {}, modules: [
+  const JsonDocument profile = parse(R"({app: {}, modules: [
       {srcPath: './entry'}, {srcPath: '../lib'}, {srcPath: 'entry/'}, {srcPath: 'entry/./x/..'},
       {srcPath: '/m/feature'}, {name: 'x'}, {srcPath: 5}, 'entry', 7, {srcPath: 'a b%'},
       {srcPath: '../../../..'}]})");
@@ -94,7 +95,7 @@ TEST(Module, RealWorkspacesResolveTheirModules) {
   std::ifstream statsFile(workspaces + "/STATS.json");
   std::stringstream stats;
   stats << statsFile.rdbuf();
-  const JsonValue parsed = parse(stats.str());
+  const JsonDocument parsed = parse(stats.str());
   for (const char* name : {"call", "codelabs", "harmonydemo"}) {
     for (const JsonValue& entry : parsed.find(name)->find("projectList")->asArray()) {
       const std::string_view dir = entry.find("dir")->text();

@@ -10,13 +10,14 @@
 namespace quorvel::product {
 namespace {
 
+using utils::json::JsonDocument;
 using utils::json::JsonValue;
 using Paths = std::vector<std::string>;
 
-JsonValue parse(const char* text) {
+JsonDocument parse(const char* text) {
   auto value = utils::json::parseJson5(text);
   EXPECT_TRUE(value.hasValue()) << text;
-  return value ? value.value() : JsonValue();
+  return value ? value.value() : JsonDocument();
 }
 
 TEST(Product, OneNamePerTargetsElement) {
@@ -37,7 +38,7 @@ TEST(Product, OneNamePerTargetsElement) {
 }
 
 TEST(Product, ConfigIsTheFirstElementWithThatName) {
-  const JsonValue profile = parse("{targets: [{x: 1}, 5, {name: 'a', n: 1}, {name: 'a', n: 2}]}");
+  const JsonDocument profile = parse("{targets: [{x: 1}, 5, {name: 'a', n: 1}, {name: 'a', n: 2}]}");
   EXPECT_EQ(currentTargetConfig(profile, ""), parse("{x: 1}"));
   EXPECT_EQ(currentTargetConfig(profile, "a"), parse("{name: 'a', n: 1}"));
   EXPECT_TRUE(currentTargetConfig(profile, "b").isNull());
@@ -82,7 +83,7 @@ TEST(Product, DirectoriesFromTheTargetOrTheDefault) {
       {"{name: 'a'}", "b", {}, {}},
   };
   for (const Case& c : cases) {
-    const JsonValue profile = parse((std::string("{targets: [") + c.target + "]}").c_str());
+    const JsonDocument profile = parse((std::string("{targets: [") + c.target + "]}").c_str());
     EXPECT_EQ(sourceDirectories(profile, m, c.name), c.sources) << c.target;
     EXPECT_EQ(resourceDirectories(profile, m, c.name), c.resources) << c.target;
   }
@@ -91,7 +92,7 @@ TEST(Product, DirectoriesFromTheTargetOrTheDefault) {
 }
 
 TEST(Product, OnlyConfiguredDirectoriesAreCleaned) {
-  const JsonValue profile = parse("{targets: [{name: 'default', resource: {directories: ['r']}}]}");
+  const JsonDocument profile = parse("{targets: [{name: 'default', resource: {directories: ['r']}}]}");
   EXPECT_EQ(sourceDirectories(profile, "/w/./a/../m", "default"), Paths{"/w/./a/../m/src/main"});
   EXPECT_EQ(resourceDirectories(profile, "/w/./a/../m", "default"), Paths{"/w/m/r"});
   const ProductDirectories configured = directoriesOf(*findTargetConfig(profile, "default"), "/w/m",

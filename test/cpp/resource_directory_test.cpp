@@ -11,7 +11,7 @@
 namespace quorvel::resource_directory {
 namespace {
 
-using utils::json::JsonValue;
+using utils::json::JsonDocument;
 
 TEST(ResourceDirectory, NameTest) {
   struct Case {
@@ -51,23 +51,23 @@ TEST(ResourceDirectory, ListingKeepsOnlyResourceDirectoriesAndNeverFollowsLinks)
   EXPECT_TRUE(listResourceDirectories(root / "zh_TW").empty());
 }
 
-JsonValue qualifier(const char* type, const char* value) {
-  std::vector<utils::json::JsonMember> members;
-  members.emplace_back("qualifier_type", JsonValue::string(type));
-  members.emplace_back("qualifier_value", JsonValue::string(value));
-  return JsonValue::object(std::move(members));
+JsonDocument qualifier(const char* type, const char* value) {
+  std::vector<std::pair<std::string, JsonDocument>> members;
+  members.emplace_back("qualifier_type", JsonDocument::string(type));
+  members.emplace_back("qualifier_value", JsonDocument::string(value));
+  return JsonDocument::object(std::move(members));
 }
 
 TEST(ResourceDirectory, QualifiersOfTheLastName) {
-  EXPECT_EQ(qualifiersOf("/r/base"), JsonValue::string("base"));
-  EXPECT_EQ(qualifiersOf("/r/rawfile/"), JsonValue::string("rawfile"));
+  EXPECT_EQ(qualifiersOf("/r/base"), JsonDocument::string("base"));
+  EXPECT_EQ(qualifiersOf("/r/rawfile/"), JsonDocument::string("rawfile"));
   EXPECT_EQ(qualifiersOf("/r/zh_CN"),
-            JsonValue::array({qualifier("LanguageCode", "zh"), qualifier("RegionCode", "CN")}));
-  EXPECT_EQ(qualifiersOf("/r/dark/."), JsonValue::array({qualifier("ColorMode", "dark")}));
-  EXPECT_EQ(qualifiersOf("/r/element"), JsonValue::array({}));
-  EXPECT_EQ(qualifiersOf("/"), JsonValue::array({}));
-  EXPECT_EQ(qualifiersOf("/r/dark/.."), JsonValue::array({}));
-  EXPECT_EQ(qualifiersOf(""), JsonValue::array({}));
+            JsonDocument::array({qualifier("LanguageCode", "zh"), qualifier("RegionCode", "CN")}));
+  EXPECT_EQ(qualifiersOf("/r/dark/."), JsonDocument::array({qualifier("ColorMode", "dark")}));
+  EXPECT_EQ(qualifiersOf("/r/element"), JsonDocument::array({}));
+  EXPECT_EQ(qualifiersOf("/"), JsonDocument::array({}));
+  EXPECT_EQ(qualifiersOf("/r/dark/.."), JsonDocument::array({}));
+  EXPECT_EQ(qualifiersOf(""), JsonDocument::array({}));
 }
 
 }  // namespace

@@ -13,12 +13,13 @@ namespace quorvel::resource {
 namespace {
 
 using quorvel::testing::TempDir;
+using utils::json::JsonDocument;
 using utils::json::JsonValue;
 
-JsonValue parse(std::string_view text) {
+JsonDocument parse(std::string_view text) {
   auto value = utils::json::parseJson5(text);
   EXPECT_TRUE(value.hasValue()) << text;
-  return value ? value.value() : JsonValue();
+  return value ? value.value() : JsonDocument();
 }
 
 TEST(Resource, FromPathNeedsAnExistingDirectory) {

@@ -13,15 +13,16 @@
 namespace quorvel::utils::uri {
 namespace {
 
+using json::JsonDocument;
 using json::JsonValue;
 
-JsonValue readTestData(const std::string& name) {
+JsonDocument readTestData(const std::string& name) {
   const std::string text = fs::readTextFile(std::string(QUORVEL_TESTDATA_DIR) + "/url/" + name);
   auto parsed = json::parseJson5(text);
   if (!parsed) {
     ADD_FAILURE() << name << ": " << parsed.error().message << " at " << parsed.error().line << ":"
                   << parsed.error().column;
-    return JsonValue::array({});
+    return JsonDocument::array({});
   }
   return std::move(parsed).value();
 }
@@ -58,7 +59,7 @@ ApiView apiView(const Url& url) {
 }
 
 TEST(UrlConformance, EveryUrlTestDataEntry) {
-  const JsonValue data = readTestData("urltestdata.json");
+  const JsonDocument data = readTestData("urltestdata.json");
   ASSERT_TRUE(data.isArray());
   ASSERT_FALSE(data.asArray().empty());
   for (const JsonValue& entry : data.asArray()) {
@@ -111,7 +112,7 @@ const std::map<std::string_view, std::string_view> kNewerUnicodeEntries = {
 };
 
 TEST(UrlConformance, EveryToAsciiEntryAsTheHostOfASpecialUrl) {
-  const JsonValue data = readTestData("toascii.json");
+  const JsonDocument data = readTestData("toascii.json");
   ASSERT_TRUE(data.isArray());
   ASSERT_FALSE(data.asArray().empty());
   for (const JsonValue& entry : data.asArray()) {

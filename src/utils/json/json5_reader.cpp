@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <memory>
+#include <span>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -15,75 +16,85 @@ namespace quorvel::utils::json {
 
 namespace {
 
-// Builds the tree: values and keys wait on shared stacks until their container closes.
+// Builds the tree: values and keys wait on shared stacks until their container closes,
+// which then copies them into the storage in one block.
 class TreeSink {
  public:
-  TreeSink() {
+  explicit TreeSink(std::size_t textSize)
+      // A document takes about twice its text; the first chunk is sized to hold most.
+      : storage_(std::make_shared<JsonStorage>(2 * textSize + 64)) {
     // Enough for a typical build profile without regrowing.
     values_.reserve(64);
     keys_.reserve(32);
   }
 
-  void null() { values_.push_back(JsonValue::null()); }
-  void boolean(bool b) { values_.push_back(JsonValue::boolean(b)); }
-  void signedInteger(std::int64_t n) { values_.push_back(JsonValue::signedInteger(n)); }
-  void number(double d) { values_.push_back(JsonValue::number(d)); }
+  void null() { values_.emplace_back(); }
+  void boolean(bool b) { values_.push_back(JsonStorage::boolean(b)); }
+  void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
+  void number(double d) { values_.push_back(JsonStorage::number(d)); }
   std::string& beginString() {
     text_.clear();
     return text_;
   }
-  void endString() { values_.push_back(JsonValue::string(std::move(text_))); }
-  std::string& beginKey() { return keys_.emplace_back(); }
-  void endKey() {}
+  void endString() { values_.push_back(storage_->string(text_)); }
+  std::string& beginKey() {
+    text_.clear();
+    return text_;
+  }
+  void endKey() { keys_.push_back(storage_->copy(text_)); }
   void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
   void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
 
   void closeArray() {
     const Frame frame = frames_.back();
     frames_.pop_back();
-    const auto first = values_.begin() + static_cast<std::ptrdiff_t>(frame.firstValue);
-    JsonValue container = JsonValue::array(
-        JsonArray(std::make_move_iterator(first), std::make_move_iterator(values_.end())));
-    values_.erase(first, values_.end());
-    values_.push_back(std::move(container));
+    const JsonValue array = storage_->array(
+        std::span<const JsonValue>(values_).subspan(frame.firstValue));
+    values_.resize(frame.firstValue);
+    values_.push_back(array);
   }
 
   void closeObject() {
     const Frame frame = frames_.back();
     frames_.pop_back();
     const std::size_t count = values_.size() - frame.firstValue;
-    std::string* const keys = keys_.data() + frame.firstKey;
-    JsonValue* const values = values_.data() + frame.firstValue;
-    // Sorts the members' places, not the members, so that each member then moves once, in
-    // key order. Stable, so that of equal keys the last one written comes last and wins.
-    order_.resize(count);
-    std::iota(order_.begin(), order_.end(), std::uint32_t{0});
-    const auto byKey = [keys](std::uint32_t a, std::uint32_t b) {
-      return keyBefore(keys[a], keys[b]);
-    };
-    if (count <= 16) {
-      for (std::size_t i = 1; i < count; ++i) {
-        const std::uint32_t moving = order_[i];
-        std::size_t j = i;
-        for (; j > 0 && byKey(moving, order_[j - 1]); --j) order_[j] = order_[j - 1];
-        order_[j] = moving;
-      }
+    const std::string_view* const keys = keys_.data() + frame.firstKey;
+    const JsonValue* const values = values_.data() + frame.firstValue;
+    members_.clear();
+    bool sorted = true;
+    for (std::size_t i = 1; i < count && sorted; ++i) sorted = keyBefore(keys[i - 1], keys[i]);
+    if (sorted) {
+      for (std::size_t i = 0; i < count; ++i) members_.push_back({keys[i], values[i]});
     } else {
-      std::stable_sort(order_.begin(), order_.end(), byKey);
+      // Sorts the members' places. Stable, so that of equal keys the last one written comes
+      // last and wins.
+      order_.resize(count);
+      std::iota(order_.begin(), order_.end(), std::uint32_t{0});
+      const auto byKey = [keys](std::uint32_t a, std::uint32_t b) {
+        return keyBefore(keys[a], keys[b]);
+      };
+      if (count <= 16) {
+        for (std::size_t i = 1; i < count; ++i) {
+          const std::uint32_t moving = order_[i];
+          std::size_t j = i;
+          for (; j > 0 && byKey(moving, order_[j - 1]); --j) order_[j] = order_[j - 1];
+          order_[j] = moving;
+        }
+      } else {
+        std::stable_sort(order_.begin(), order_.end(), byKey);
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t at = order_[i];
+        if (i + 1 < count && keys[order_[i + 1]] == keys[at]) continue;
+        members_.push_back({keys[at], values[at]});
+      }
     }
-    std::vector<JsonMember> members;
-    members.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t at = order_[i];
-      if (i + 1 < count && keys[order_[i + 1]] == keys[at]) continue;
-      members.emplace_back(std::move(keys[at]), std::move(values[at]));
-    }
-    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(frame.firstKey), keys_.end());
-    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(frame.firstValue), values_.end());
-    values_.push_back(JsonValue::object(std::move(members)));
+    keys_.resize(frame.firstKey);
+    values_.resize(frame.firstValue);
+    values_.push_back(storage_->object(members_));
   }
 
-  JsonValue take() { return std::move(values_.back()); }
+  JsonDocument take() { return {std::move(storage_), values_.back()}; }
 
  private:
   // Where an open container's elements (and, for an object, its keys) start on the stacks.
@@ -92,17 +103,19 @@ class TreeSink {
     std::size_t firstKey;
   };
 
+  std::shared_ptr<JsonStorage> storage_;
   std::vector<JsonValue> values_;
-  std::vector<std::string> keys_;
+  std::vector<std::string_view> keys_;  // viewed in the storage
   std::vector<Frame> frames_;
+  std::vector<JsonMember> members_;   // room for closeObject
   std::vector<std::uint32_t> order_;  // room for closeObject's sorting
   std::string text_;
 };
 
 }  // namespace
 
-Expected<JsonValue, Json5Error> parseJson5(std::string_view text) {
-  TreeSink sink;
+Expected<JsonDocument, Json5Error> parseJson5(std::string_view text) {
+  TreeSink sink(text.size());
   if (auto error = parseJson5Into(text, sink)) return unexpected(std::move(*error));
   return sink.take();
 }

@@ -1,4 +1,4 @@
-// @brief A JSON5 reader producing JsonValue. The text holds exactly one value with only
+// @brief A JSON5 reader producing a JsonDocument. The text holds exactly one value with only
 // white space and comments around it; the last of duplicate keys wins; decimal integers
 // are signed 64-bit, hexadecimal ones at most 0xFFFFFFFF; NaN and the infinities read as null.
 #pragma once
@@ -7,10 +7,10 @@
 
 #include "utils/expected.h"
 #include "utils/json/json5_error.h"
-#include "utils/json/json_value.h"
+#include "utils/json/json_document.h"
 
 namespace quorvel::utils::json {
 
-[[nodiscard]] Expected<JsonValue, Json5Error> parseJson5(std::string_view text);
+[[nodiscard]] Expected<JsonDocument, Json5Error> parseJson5(std::string_view text);
 
 }  // namespace quorvel::utils::json

@@ -1,24 +1,23 @@
-// @brief The JSON tree handed to JavaScript: null, boolean, number (unsigned 64-bit,
-// signed 64-bit or double), string, array, and object. An object keeps its members in
-// ascending byte order of their keys, each key once.
+// @brief A JSON value as read: null, boolean, number (unsigned 64-bit, signed 64-bit or
+// double), string, array, or object. An object keeps its members in ascending byte order of
+// their keys, each key once. A JsonValue is a view of 16 bytes into the JsonDocument that
+// holds it: it, and every text, element and member reached from it, stays valid as long as
+// some copy of that document lives.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
-#include <utility>
-#include <variant>
-#include <vector>
 
 namespace quorvel::utils::json {
 
 class JsonValue;
+struct JsonMember;
 
-using JsonArray = std::vector<JsonValue>;
-using JsonMember = std::pair<std::string, JsonValue>;
+using JsonArray = std::span<const JsonValue>;
 // Sorted by key (byte order), keys unique.
-using JsonObject = std::vector<JsonMember>;
+using JsonObject = std::span<const JsonMember>;
 
 // Whether key `a` sorts before key `b` in the byte order that objects keep.
 [[nodiscard]] inline bool keyBefore(std::string_view a, std::string_view b) noexcept {
@@ -33,49 +32,65 @@ class JsonValue {
  public:
   enum class Kind : std::uint8_t { Null, Boolean, Unsigned, Signed, Double, String, Array, Object };
 
+  // Null.
   JsonValue() = default;
-  static JsonValue null() { return JsonValue(); }
-  static JsonValue boolean(bool b) { return JsonValue(std::in_place_index<1>, b); }
-  static JsonValue unsignedInteger(std::uint64_t n) { return JsonValue(std::in_place_index<2>, n); }
-  static JsonValue signedInteger(std::int64_t n) { return JsonValue(std::in_place_index<3>, n); }
-  static JsonValue number(double d) { return JsonValue(std::in_place_index<4>, d); }
-  static JsonValue string(std::string s) { return JsonValue(std::in_place_index<5>, std::move(s)); }
-  static JsonValue array(JsonArray elements) {
-    return JsonValue(std::in_place_index<6>, std::move(elements));
-  }
-  // Members in any order; a key that occurs again replaces the earlier member.
-  static JsonValue object(std::vector<JsonMember> members);
 
-  [[nodiscard]] Kind kind() const noexcept { return static_cast<Kind>(storage_.index()); }
-  [[nodiscard]] bool isNull() const noexcept { return kind() == Kind::Null; }
-  [[nodiscard]] bool isString() const noexcept { return kind() == Kind::String; }
-  [[nodiscard]] bool isArray() const noexcept { return kind() == Kind::Array; }
-  [[nodiscard]] bool isObject() const noexcept { return kind() == Kind::Object; }
+  [[nodiscard]] Kind kind() const noexcept { return kind_; }
+  [[nodiscard]] bool isNull() const noexcept { return kind_ == Kind::Null; }
+  [[nodiscard]] bool isString() const noexcept { return kind_ == Kind::String; }
+  [[nodiscard]] bool isArray() const noexcept { return kind_ == Kind::Array; }
+  [[nodiscard]] bool isObject() const noexcept { return kind_ == Kind::Object; }
 
-  [[nodiscard]] bool asBoolean() const { return std::get<1>(storage_); }
-  [[nodiscard]] std::uint64_t asUnsigned() const { return std::get<2>(storage_); }
-  [[nodiscard]] std::int64_t asSigned() const { return std::get<3>(storage_); }
-  [[nodiscard]] double asDouble() const { return std::get<4>(storage_); }
-  [[nodiscard]] const std::string& asString() const { return std::get<5>(storage_); }
-  [[nodiscard]] const JsonArray& asArray() const { return std::get<6>(storage_); }
-  [[nodiscard]] const JsonObject& asObject() const { return std::get<7>(storage_); }
+  // Each of these is defined only for a value of its kind.
+  [[nodiscard]] bool asBoolean() const noexcept { return payload_.boolean; }
+  [[nodiscard]] std::uint64_t asUnsigned() const noexcept { return payload_.unsignedNumber; }
+  [[nodiscard]] std::int64_t asSigned() const noexcept { return payload_.signedNumber; }
+  [[nodiscard]] double asDouble() const noexcept { return payload_.doubleNumber; }
+  [[nodiscard]] std::string_view asString() const noexcept { return {payload_.chars, size_}; }
+  [[nodiscard]] JsonArray asArray() const noexcept;
+  [[nodiscard]] JsonObject asObject() const noexcept;
 
   // The member named `key` (exact bytes), or nullptr when this is not an object or has none.
-  [[nodiscard]] const JsonValue* find(std::string_view key) const;
+  [[nodiscard]] const JsonValue* find(std::string_view key) const noexcept;
   // The text of a string value; the empty text for every other value.
-  [[nodiscard]] std::string_view text() const;
+  [[nodiscard]] std::string_view text() const noexcept;
 
-  friend bool operator==(const JsonValue& a, const JsonValue& b) = default;
+  // The same value: same kind, and the same content all the way down.
+  friend bool operator==(const JsonValue& a, const JsonValue& b) noexcept;
 
  private:
-  using Storage = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double,
-                               std::string, JsonArray, JsonObject>;
-  // Builds the alternative in place, so that making a value moves its content once.
-  template <std::size_t Index, class Content>
-  JsonValue(std::in_place_index_t<Index> index, Content&& content)
-      : storage_(index, std::forward<Content>(content)) {}
+  friend class JsonDocument;
+  friend class JsonStorage;
 
-  Storage storage_;
+  union Payload {
+    bool boolean;
+    std::uint64_t unsignedNumber;
+    std::int64_t signedNumber;
+    double doubleNumber;
+    const char* chars;
+    const JsonValue* elements;
+    const JsonMember* members;
+  };
+
+  JsonValue(Kind kind, Payload payload, std::uint32_t size = 0) noexcept
+      : payload_(payload), size_(size), kind_(kind) {}
+
+  Payload payload_{.unsignedNumber = 0};
+  std::uint32_t size_ = 0;  // of a string in bytes, of an array or object in entries
+  Kind kind_ = Kind::Null;
 };
+
+struct JsonMember {
+  std::string_view key;
+  JsonValue value;
+};
+
+inline JsonArray JsonValue::asArray() const noexcept {
+  return {payload_.elements, size_};
+}
+
+inline JsonObject JsonValue::asObject() const noexcept {
+  return {payload_.members, size_};
+}
 
 }  // namespace quorvel::utils::json
