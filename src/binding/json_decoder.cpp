@@ -33,7 +33,8 @@ using utils::json::JsonValue;
 // Object.prototype would meet it. Short arrays are array literals, which define their
 // elements; for a longer one the document checks once that neither prototype holds an
 // element and assigns, or else takes Array.from over an array-like without a prototype,
-// which defines them too. The decoder's own tables have no prototype.
+// which defines them too. The decoder's own tables have no prototype, and each shape's list
+// of keys is an array whose elements Array.from defined, so that its length is a plain read.
 constexpr const char* kDecoderSource = R"js((function () {
   'use strict';
   const ObjectPrototype = Object.prototype;
@@ -135,15 +136,12 @@ constexpr const char* kDecoderSource = R"js((function () {
         templates = { __proto__: null };
         shapeKeys = { __proto__: null };
       }
+      const nextKey = () => keys[tape[at++]];
       for (let i = firstShape; i < firstShape + shapeCount; ++i) {
         const size = tape[at++];
+        const names = arrayFrom(ArrayConstructor, { __proto__: null, length: size }, nextKey);
         const template = {};
-        const names = { __proto__: null, length: size };
-        for (let j = 0; j < size; ++j) {
-          const key = keys[tape[at++]];
-          define(template, key, undefined);
-          names[j] = key;
-        }
+        for (let j = 0; j < size; ++j) define(template, names[j], undefined);
         templates[i] = template;
         shapeKeys[i] = names;
       }
