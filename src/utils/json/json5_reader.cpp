@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <numeric>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +48,8 @@ class TreeSink {
   void closeArray() {
     const Frame frame = frames_.back();
     frames_.pop_back();
-    const JsonValue array = storage_->array(
-        std::span<const JsonValue>(values_).subspan(frame.firstValue));
+    const JsonValue array =
+        storage_->array(std::span<const JsonValue>(values_).subspan(frame.firstValue));
     values_.resize(frame.firstValue);
     values_.push_back(array);
   }

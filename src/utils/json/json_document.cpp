@@ -21,9 +21,8 @@ JsonDocument JsonDocument::array(const std::vector<JsonDocument>& elements) {
 
 JsonDocument JsonDocument::object(std::vector<std::pair<std::string, JsonDocument>> members) {
   // Stable, so that of equal keys the last one written comes last and wins.
-  std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) {
-    return keyBefore(a.first, b.first);
-  });
+  std::stable_sort(members.begin(), members.end(),
+                   [](const auto& a, const auto& b) { return keyBefore(a.first, b.first); });
   auto storage = std::make_shared<JsonStorage>();
   std::vector<JsonMember> copies;
   copies.reserve(members.size());

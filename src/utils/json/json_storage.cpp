@@ -51,8 +51,8 @@ std::string_view JsonStorage::copy(std::string_view text) {
 
 JsonValue JsonStorage::string(std::string_view text) {
   const std::string_view copied = copy(text);
-  return {JsonValue::Kind::String, {.chars = copied.data()},
-          static_cast<std::uint32_t>(copied.size())};
+  return {
+      JsonValue::Kind::String, {.chars = copied.data()}, static_cast<std::uint32_t>(copied.size())};
 }
 
 JsonValue JsonStorage::array(std::span<const JsonValue> elements) {

@@ -7,9 +7,9 @@ namespace quorvel::utils::json {
 const JsonValue* JsonValue::find(std::string_view key) const noexcept {
   if (!isObject()) return nullptr;
   const JsonObject members = asObject();
-  const auto it = std::lower_bound(
-      members.begin(), members.end(), key,
-      [](const JsonMember& m, std::string_view k) { return m.key < k; });
+  const auto it =
+      std::lower_bound(members.begin(), members.end(), key,
+                       [](const JsonMember& m, std::string_view k) { return m.key < k; });
   if (it == members.end() || it->key != key) return nullptr;
   return &it->value;
 }
