@@ -152,6 +152,21 @@ constexpr const char* kDecoderSource = R"js((function () {
   };
 })())js";
 
+// Beyond this the buffers of a tape go back to the system once it is decoded.
+constexpr std::size_t kMostSpareTapeBytes = std::size_t{32} << 20;
+
+// The buffers of this thread's last tape, for its next: a large document then takes its
+// tape's memory warm instead of faulting fresh pages in as the buffers grow.
+thread_local JsonTape spareTape;
+
+JsonTape takeSpareTape() noexcept {
+  return std::exchange(spareTape, JsonTape{});
+}
+
+void keepSpareTape(JsonTape&& tape) noexcept {
+  if (tape.capacityBytes() <= kMostSpareTapeBytes) spareTape = std::move(tape);
+}
+
 Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& tape,
                               JsonShapeRegistry& registry) {
   const std::size_t integers = tape.keyTable.size() + tape.shapeTable.size() + tape.ops.size();
@@ -226,9 +241,11 @@ Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder == nullptr) return nullptr;
   JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
-  const std::optional<JsonTape> tape = tapeOf(json, registry);
+  std::optional<JsonTape> tape = tapeOf(json, registry, takeSpareTape());
   if (!tape) return nullptr;
-  return decodeTape(env, decoder, *tape, registry);
+  Result<napi_value> decoded = decodeTape(env, decoder, *tape, registry);
+  keepSpareTape(std::move(*tape));
+  return decoded;
 }
 
 Result<napi_value> fromJson5(napi_env env, std::string_view text,
@@ -236,12 +253,16 @@ Result<napi_value> fromJson5(napi_env env, std::string_view text,
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder != nullptr) {
     JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
-    auto tape = tapeOfJson5(text, registry);
+    auto tape = tapeOfJson5(text, registry, takeSpareTape());
     if (!tape) {
       error = std::move(tape.error());
       return nullptr;
     }
-    if (tape.value()) return decodeTape(env, decoder, *tape.value(), registry);
+    if (tape.value()) {
+      Result<napi_value> decoded = decodeTape(env, decoder, *tape.value(), registry);
+      keepSpareTape(std::move(*tape.value()));
+      return decoded;
+    }
   }
   auto json = utils::json::parseJson5(text);
   if (!json) {

@@ -48,7 +48,9 @@ void appendToSignature(std::string& signature, std::string_view key) {
 // What both writers share: the pools, the numbers, and the numbering of keys and shapes.
 class TapeBuilder {
  public:
-  explicit TapeBuilder(const JsonShapeRegistry& registry) : registry_(registry) {
+  TapeBuilder(const JsonShapeRegistry& registry, JsonTape room)
+      : tape_(std::move(room)), registry_(registry) {
+    tape_.clear();
     tape_.firstShape =
         registry.size() < kMostShapes ? static_cast<std::int32_t>(registry.size()) : 0;
     tape_.keyTable.push_back(0);
@@ -466,13 +468,30 @@ class StreamWriter : public TapeBuilder {
 
 }  // namespace
 
-std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry) {
-  return TreeWriter(registry).run(json);
+void JsonTape::clear() noexcept {
+  keyTable.clear();
+  shapeTable.clear();
+  ops.clear();
+  numbers.clear();
+  ascii.clear();
+  other.clear();
+  firstShape = 0;
+  newShapes.clear();
+}
+
+std::size_t JsonTape::capacityBytes() const noexcept {
+  return (keyTable.capacity() + shapeTable.capacity() + ops.capacity()) * sizeof(std::int32_t) +
+         numbers.capacity() * sizeof(double) + ascii.capacity() + other.capacity();
+}
+
+std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry,
+                               JsonTape room) {
+  return TreeWriter(registry, std::move(room)).run(json);
 }
 
 utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
-    std::string_view text, const JsonShapeRegistry& registry) {
-  StreamWriter writer(registry);
+    std::string_view text, const JsonShapeRegistry& registry, JsonTape room) {
+  StreamWriter writer(registry, std::move(room));
   if (auto error = utils::json::parseJson5Into(text, writer)) {
     return utils::unexpected(std::move(*error));
   }

@@ -13,6 +13,7 @@
 // in the pools, in the order the value holds them, then the keys of the key table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,16 +51,22 @@ struct JsonTape {
   std::int32_t firstShape = 0;
   // The shapes of the shape table by signature, for the registry once the decoder has them.
   std::unordered_map<std::string, std::int32_t> newShapes;
+
+  // Empties the tape, keeping the room its buffers have.
+  void clear() noexcept;
+  // The bytes its buffers have room for.
+  [[nodiscard]] std::size_t capacityBytes() const noexcept;
 };
 
 // The tape of `json`, numbering shapes after those in `registry`, which it only reads;
-// nullopt when the texts would outgrow the pools.
+// nullopt when the texts would outgrow the pools. It is written in the buffers of `room`,
+// whose content is dropped.
 std::optional<JsonTape> tapeOf(const utils::json::JsonValue& json,
-                               const JsonShapeRegistry& registry);
+                               const JsonShapeRegistry& registry, JsonTape room = {});
 
 // The tape of the JSON5 `text`, the same as tapeOf(parseJson5(text)); the error is the one
 // parseJson5 gives.
 utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
-    std::string_view text, const JsonShapeRegistry& registry);
+    std::string_view text, const JsonShapeRegistry& registry, JsonTape room = {});
 
 }  // namespace quorvel::binding
