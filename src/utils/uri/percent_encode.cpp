@@ -25,10 +25,7 @@ char* writePercentEncoded(char* out, std::string_view bytes, EncodeSet set) noex
       *out++ = c;
       continue;
     }
-    out[0] = '%';
-    out[1] = detail::kHexDigits[byte >> 4];
-    out[2] = detail::kHexDigits[byte & 0xF];
-    out += 3;
+    out = writePercentEncodedByte(out, byte);
   }
   return out;
 }

@@ -62,9 +62,18 @@ inline constexpr char kHexDigits[] = "0123456789ABCDEF";
   return (detail::kEncodeTable[byte] & static_cast<std::uint8_t>(set)) != 0;
 }
 
+// Writes '%' and the two upper-case hex digits of `byte` at `out`; returns the end.
+inline char* writePercentEncodedByte(char* out, unsigned char byte) noexcept {
+  out[0] = '%';
+  out[1] = detail::kHexDigits[byte >> 4];
+  out[2] = detail::kHexDigits[byte & 0xF];
+  return out + 3;
+}
+
 // Appends '%' and the two upper-case hex digits of `byte`.
 inline void appendPercentEncodedByte(std::string& out, unsigned char byte) {
-  const char encoded[3] = {'%', detail::kHexDigits[byte >> 4], detail::kHexDigits[byte & 0xF]};
+  char encoded[3];
+  writePercentEncodedByte(encoded, byte);
   out.append(encoded, 3);
 }
 

@@ -29,13 +29,44 @@ void appendDriveRootSlash(std::string& path) {
 // decoding the URL's path would give back the kept components joined by '/'. One pass
 // counts the escapes and one writes both texts in place: every kept component but a first
 // one follows a '/' of the path, so the path's length plus two bytes per escape and one more
-// is room enough.
+// is room enough. A path that keeps every component is the path it stands for.
 Url fileUrlOf(std::string_view path, std::string* fsPath) {
   constexpr std::string_view kPrefix = "file://";
+  // Most paths keep every component: no empty or "." one, so no "//", no "/./" and no '/'
+  // or "/." at the end. Those are written in one go, each '/' where it stands.
+  bool keepsAll = !path.empty() && path[0] == '/';
   std::size_t escapes = 0;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    escapes += byte != '/' && inEncodeSet(byte, EncodeSet::FilePathComponent) ? 1 : 0;
+  const std::size_t size = path.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if (byte != '/') {
+      escapes += inEncodeSet(byte, EncodeSet::FilePathComponent) ? 1 : 0;
+    } else if (i + 1 == size || path[i + 1] == '/' ||
+               (path[i + 1] == '.' && (i + 2 == size || path[i + 2] == '/'))) {
+      keepsAll = false;
+    }
+  }
+  if (keepsAll) {
+    std::string href(kPrefix.size() + size + 2 * escapes, '\0');
+    kPrefix.copy(href.data(), kPrefix.size());
+    char* out = href.data() + kPrefix.size();
+    if (escapes == 0) {
+      path.copy(out, size);
+    } else {
+      for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '/' || !inEncodeSet(byte, EncodeSet::FilePathComponent)) {
+          *out++ = c;
+        } else {
+          out = writePercentEncodedByte(out, byte);
+        }
+      }
+    }
+    if (fsPath != nullptr) {
+      fsPath->append(path);
+      appendDriveRootSlash(*fsPath);
+    }
+    return Url::fromFileHref(std::move(href));
   }
   std::string href(kPrefix.size() + path.size() + 2 * escapes + 1, '\0');
   kPrefix.copy(href.data(), kPrefix.size());
