@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utils/uri/percent_encode.h"
 
@@ -136,10 +137,16 @@ TEST(Uri, FileAgreesWithTheRuleOnGeneratedPaths) {
   const std::string_view alphabet("/./a %\xFF:C\x01", 11);
   std::uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  // Short paths, and paths on both sides of the length that is encoded on the stack.
+  std::vector<std::string> paths;
   for (int round = 0; round < 5000; ++round) {
     std::string path = "/";
+    if (round % 50 == 0) path += std::string(1010 + static_cast<std::size_t>(round / 50) % 20, 'x');
     const std::size_t length = next() % 14;
     for (std::size_t i = 0; i < length; ++i) path += alphabet[(next() >> 8) % alphabet.size()];
+    paths.push_back(std::move(path));
+  }
+  for (const std::string& path : paths) {
     std::string href = "file://", fsPath;
     for (std::size_t i = 0; i <= path.size();) {
       const std::size_t end = std::min(path.find('/', i), path.size());

@@ -25,48 +25,53 @@ void appendDriveRootSlash(std::string& path) {
   if (isLetter && (path[n - 1] == ':' || path[n - 1] == '|')) path.push_back('/');
 }
 
+// A path of at most this many bytes that keeps every component is encoded in one pass,
+// into room on the stack.
+constexpr std::size_t kLongestPathOnStack = 1024;
+
 // The file URL of an absolute path and, when `fsPath` is given, the path that URL stands for:
-// decoding the URL's path would give back the kept components joined by '/'. One pass
-// counts the escapes and one writes both texts in place: every kept component but a first
-// one follows a '/' of the path, so the path's length plus two bytes per escape and one more
-// is room enough. A path that keeps every component is the path it stands for.
+// decoding the URL's path would give back the kept components joined by '/'. A path that
+// keeps every component is the path it stands for. For any other, one pass counts the
+// escapes and one writes both texts in place: every kept component but a first one follows
+// a '/' of the path, so the path's length plus two bytes per escape and one more is room
+// enough.
 Url fileUrlOf(std::string_view path, std::string* fsPath) {
   constexpr std::string_view kPrefix = "file://";
+  const std::size_t size = path.size();
   // Most paths keep every component: no empty or "." one, so no "//", no "/./" and no '/'
   // or "/." at the end. Those are written in one go, each '/' where it stands.
-  bool keepsAll = !path.empty() && path[0] == '/';
-  std::size_t escapes = 0;
-  const std::size_t size = path.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if (byte != '/') {
-      escapes += inEncodeSet(byte, EncodeSet::FilePathComponent) ? 1 : 0;
-    } else if (i + 1 == size || path[i + 1] == '/' ||
-               (path[i + 1] == '.' && (i + 2 == size || path[i + 2] == '/'))) {
-      keepsAll = false;
-    }
-  }
-  if (keepsAll) {
-    std::string href(kPrefix.size() + size + 2 * escapes, '\0');
-    kPrefix.copy(href.data(), kPrefix.size());
-    char* out = href.data() + kPrefix.size();
-    if (escapes == 0) {
-      path.copy(out, size);
-    } else {
-      for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '/' || !inEncodeSet(byte, EncodeSet::FilePathComponent)) {
-          *out++ = c;
-        } else {
-          out = writePercentEncodedByte(out, byte);
-        }
+  const auto keepsNext = [path, size](std::size_t slash) {
+    return slash + 1 < size && path[slash + 1] != '/' &&
+           !(path[slash + 1] == '.' && (slash + 2 == size || path[slash + 2] == '/'));
+  };
+  if (size <= kLongestPathOnStack && size > 0 && path[0] == '/') {
+    char room[kPrefix.size() + 3 * kLongestPathOnStack];
+    kPrefix.copy(room, kPrefix.size());
+    char* out = room + kPrefix.size();
+    bool keepsAll = true;
+    for (std::size_t i = 0; i < size && keepsAll; ++i) {
+      const auto byte = static_cast<unsigned char>(path[i]);
+      if (byte == '/') {
+        keepsAll = keepsNext(i);
+        *out++ = '/';
+      } else if (!inEncodeSet(byte, EncodeSet::FilePathComponent)) {
+        *out++ = path[i];
+      } else {
+        out = writePercentEncodedByte(out, byte);
       }
     }
-    if (fsPath != nullptr) {
-      fsPath->append(path);
-      appendDriveRootSlash(*fsPath);
+    if (keepsAll) {
+      if (fsPath != nullptr) {
+        fsPath->append(path);
+        appendDriveRootSlash(*fsPath);
+      }
+      return Url::fromFileHref(std::string(room, out));
     }
-    return Url::fromFileHref(std::move(href));
+  }
+  std::size_t escapes = 0;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    escapes += byte != '/' && inEncodeSet(byte, EncodeSet::FilePathComponent) ? 1 : 0;
   }
   std::string href(kPrefix.size() + path.size() + 2 * escapes + 1, '\0');
   kPrefix.copy(href.data(), kPrefix.size());
