@@ -212,6 +212,14 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
   return result;
 }
 
+// Decodes `tape`, then keeps its buffers for the thread's next tape.
+Result<napi_value> decodeAndKeep(napi_env env, napi_value decoder, JsonTape&& tape,
+                                 JsonShapeRegistry& registry) {
+  Result<napi_value> decoded = decodeTape(env, decoder, tape, registry);
+  keepSpareTape(std::move(tape));
+  return decoded;
+}
+
 // The installed decoder, or nullptr in the result when there is none.
 Result<napi_value> installedDecoder(napi_env env) {
   const napi_ref ref = JsonDecoderSlot::current().get();
@@ -243,9 +251,7 @@ Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
   JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
   std::optional<JsonTape> tape = tapeOf(json, registry, takeSpareTape());
   if (!tape) return nullptr;
-  Result<napi_value> decoded = decodeTape(env, decoder, *tape, registry);
-  keepSpareTape(std::move(*tape));
-  return decoded;
+  return decodeAndKeep(env, decoder, std::move(*tape), registry);
 }
 
 Result<napi_value> fromJson5(napi_env env, std::string_view text,
@@ -258,11 +264,7 @@ Result<napi_value> fromJson5(napi_env env, std::string_view text,
       error = std::move(tape.error());
       return nullptr;
     }
-    if (tape.value()) {
-      Result<napi_value> decoded = decodeTape(env, decoder, *tape.value(), registry);
-      keepSpareTape(std::move(*tape.value()));
-      return decoded;
-    }
+    if (tape.value()) return decodeAndKeep(env, decoder, std::move(*tape.value()), registry);
   }
   auto json = utils::json::parseJson5(text);
   if (!json) {
