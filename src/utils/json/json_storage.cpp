@@ -74,20 +74,18 @@ JsonValue JsonStorage::copyOf(const JsonValue& value) {
     case JsonValue::Kind::String:
       return string(value.asString());
     case JsonValue::Kind::Array: {
-      const JsonArray elements = value.asArray();
-      JsonValue* copied = elements.empty() ? nullptr : allocate<JsonValue>(elements.size());
-      for (std::size_t i = 0; i < elements.size(); ++i) {
-        new (copied + i) JsonValue(copyOf(elements[i]));
-      }
-      return {JsonValue::Kind::Array, {.elements = copied}, value.size_};
+      std::vector<JsonValue> elements;
+      elements.reserve(value.size_);
+      for (const JsonValue& element : value.asArray()) elements.push_back(copyOf(element));
+      return array(elements);
     }
     case JsonValue::Kind::Object: {
-      const JsonObject members = value.asObject();
-      JsonMember* copied = members.empty() ? nullptr : allocate<JsonMember>(members.size());
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        new (copied + i) JsonMember{copy(members[i].key), copyOf(members[i].value)};
+      std::vector<JsonMember> members;
+      members.reserve(value.size_);
+      for (const JsonMember& member : value.asObject()) {
+        members.push_back({copy(member.key), copyOf(member.value)});
       }
-      return {JsonValue::Kind::Object, {.members = copied}, value.size_};
+      return object(members);
     }
     default:
       return value;

@@ -59,7 +59,6 @@ class JsonValue {
   friend bool operator==(const JsonValue& a, const JsonValue& b) noexcept;
 
  private:
-  friend class JsonDocument;
   friend class JsonStorage;
 
   union Payload {
