@@ -108,6 +108,26 @@ TEST(ParseArena, CallocZeroesRoomThatWasUsedBefore) {
   }
 }
 
+TEST(ParseArena, BlocksLeftUnfreedGoWhenItEnds) {
+  // Too large to carve, so from the system allocator: grown, freed or left, each is freed
+  // exactly once, which the sanitizer build checks (a leak or a double free fails it).
+  ParseArena arena;
+  const ParseArena::Use use(arena);
+  void* left = quorvel_ts_malloc(1 << 20);
+  fill(left, 1 << 20, 4);
+  void* grown = quorvel_ts_realloc(quorvel_ts_malloc(300'000), 3 << 20);
+  void* freed = quorvel_ts_malloc(500'000);
+  // A carved block that outgrows carving moves to the system allocator too.
+  void* outgrown = quorvel_ts_realloc(quorvel_ts_malloc(64), 700'000);
+  fill(outgrown, 700'000, 6);
+  quorvel_ts_free(freed);
+  EXPECT_TRUE(holds(left, 1 << 20, 4));
+  EXPECT_TRUE(holds(outgrown, 700'000, 6));
+  static_cast<void>(grown);
+  void* small = quorvel_ts_malloc(40);
+  static_cast<void>(small);
+}
+
 TEST(ParseArena, BlocksFromElsewhereStayTheSystemAllocators) {
   void* before = quorvel_ts_malloc(48);
   fill(before, 48, 1);
@@ -162,6 +182,10 @@ TEST(ArenaTree, GivesTheTreeTheSharedParserGives) {
            std::to_string(i) + "\"},";
   }
   big += "]}";
+  // Children of one array beyond what the arena carves: they come from the system.
+  std::string wide = "[";
+  for (int i = 0; i < 40'000; ++i) wide += "1,";
+  wide += "2]";
   const std::string texts[] = {
       "",
       "{}",
@@ -171,6 +195,7 @@ TEST(ArenaTree, GivesTheTreeTheSharedParserGives) {
       "\xEF\xBB\xBF{\"k\": true}",
       "{\"unterminated",
       big,
+      wide,
   };
   LockedParser shared(tree_sitter_json());
   for (const std::string& text : texts) {

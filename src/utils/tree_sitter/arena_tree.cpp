@@ -10,10 +10,10 @@ ArenaTree::ArenaTree(const TSLanguage* language, std::string_view text)
 }
 
 ArenaTree::~ArenaTree() {
-  // Their memory is the arena's: both must go while it is in use.
-  const ParseArena::Use use(arena_);
-  tree_ = Tree(nullptr);
-  parser_ = Parser(nullptr);
+  // Every block of the tree and the parser is the arena's, and all of them go back when it
+  // ends: deleting them first would only visit each node of the tree to free nothing.
+  static_cast<void>(tree_.release());
+  static_cast<void>(parser_.release());
 }
 
 }  // namespace quorvel::utils::tree_sitter

@@ -1,6 +1,7 @@
 // @brief A syntax tree parsed in an arena of its own (parse_arena.h), on a parser made for
 // the parse in the same arena. The tree and its nodes are read as any other tree's; only
-// the memory behind them differs, and it all goes back at once when the ArenaTree ends.
+// the memory behind them differs, and it all goes back at once when the ArenaTree ends,
+// without the tree or the parser being deleted node by node.
 #pragma once
 
 #include <tree_sitter/api.h>

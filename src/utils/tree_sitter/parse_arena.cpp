@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "utils/sanitizer.h"
@@ -113,21 +114,34 @@ struct ParseArena::State {
   char* next = nullptr;       // its free room: [next, end)
   char* end = nullptr;
   char* last = nullptr;  // the block carved last, which can grow where it is
+  // Blocks too large to carve, from the system allocator while the arena was in use and not
+  // freed since: they go when the arena ends, with the chunks. There are few of them.
+  std::vector<void*> large;
 
   ~State() {
+    for (void* block : large) std::free(block);
     for (char* chunk : chunks) {
       QUORVEL_POISON(chunk, kChunkBytes);
       keptChunks.give(chunk);
     }
   }
 
-  [[nodiscard]] bool owns(const void* block) const noexcept {
+  [[nodiscard]] bool carved(const void* block) const noexcept {
     const std::uintptr_t at = address(block);
     if (newest != nullptr && at - address(newest) < kChunkBytes) return true;
     const auto after =
         std::upper_bound(chunks.begin(), chunks.end(), at,
                          [](std::uintptr_t a, const char* chunk) { return a < address(chunk); });
     return after != chunks.begin() && at - address(*(after - 1)) < kChunkBytes;
+  }
+
+  // Where `block` is in `large`, or its end.
+  [[nodiscard]] std::vector<void*>::iterator findLarge(const void* block) noexcept {
+    return std::find(large.begin(), large.end(), block);
+  }
+
+  [[nodiscard]] bool owns(const void* block) noexcept {
+    return carved(block) || findLarge(block) != large.end();
   }
 
   static std::size_t& sizeOf(void* block) noexcept {
@@ -155,10 +169,25 @@ struct ParseArena::State {
   }
 
   void* allocate(std::size_t size) {
-    return size > kLargestCarved ? systemAllocate(size) : carve(size);
+    if (size <= kLargestCarved) return carve(size);
+    void* block = systemAllocate(size);
+    // The callers are C: no exception may reach them.
+    try {
+      large.push_back(block);
+    } catch (const std::bad_alloc&) {
+      outOfMemory(sizeof block);
+    }
+    return block;
   }
 
   void* reallocate(void* block, std::size_t size) {
+    if (!carved(block)) {
+      const auto at = findLarge(block);
+      void* moved = std::realloc(block, size);
+      if (moved == nullptr && size > 0) outOfMemory(size);
+      *at = moved;
+      return moved;
+    }
     const std::size_t old = sizeOf(block);
     if (size <= old) return block;
     if (block == last && size <= kLargestCarved &&
@@ -175,6 +204,13 @@ struct ParseArena::State {
   }
 
   void release(void* block) noexcept {
+    if (!carved(block)) {
+      // Freed before the arena ends: a large block is never kept for it.
+      *findLarge(block) = large.back();
+      large.pop_back();
+      std::free(block);
+      return;
+    }
     if (block == last) {
       // The newest block gives its room back, which is what a growing array's old copy is.
       next = static_cast<char*>(block) - kHeaderBytes;
@@ -188,7 +224,7 @@ namespace {
 
 thread_local ParseArena::State* innermost = nullptr;
 
-// The arena on this thread that carved `block`, if any.
+// The arena on this thread that `block` came from, if any.
 ParseArena::State* ownerOf(const void* block) noexcept {
   for (ParseArena::State* state = innermost; state != nullptr; state = state->outer) {
     if (state->owns(block)) return state;

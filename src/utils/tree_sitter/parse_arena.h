@@ -4,10 +4,12 @@
 // millions of small allocations that mostly live exactly as long as the tree, and the
 // system allocator spent a tenth of the parse on them.
 //
-// What tree-sitter allocates in an arena must be freed while the arena is in use again, on
-// the same thread, and before the arena ends: a tree, and a parser too, since a parser
-// keeps pools of the memory it used from one parse to the next. So a parse in an arena runs
-// on a parser made for it (see ArenaTree).
+// What tree-sitter allocates in an arena is either freed while the arena is in use again, on
+// the same thread, or never: when the arena ends, every block it gave goes with it, those
+// too large to carve (which come from the system allocator) among them. Nothing allocated
+// in an arena may be used after it ends: neither a tree nor a parser, since a parser keeps
+// pools of the memory it used from one parse to the next. So a parse in an arena runs on a
+// parser made for it (see ArenaTree).
 #pragma once
 
 #include <cstddef>

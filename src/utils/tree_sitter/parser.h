@@ -30,6 +30,8 @@ class Parser {
   Parser& operator=(const Parser&) = delete;
 
   [[nodiscard]] TSParser* get() const noexcept { return parser_; }
+  // Gives up the parser without deleting it: for a parser whose memory goes back another way.
+  [[nodiscard]] TSParser* release() noexcept { return std::exchange(parser_, nullptr); }
 
   // Parses `text` as UTF-8 from scratch with the language set before. Syntax errors become
   // error nodes inside the tree. The library addresses bytes with 32-bit offsets, so only the

@@ -21,6 +21,8 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
 
   [[nodiscard]] TSTree* get() const noexcept { return tree_; }
+  // Gives up the tree without deleting it: for a tree whose memory goes back another way.
+  [[nodiscard]] TSTree* release() noexcept { return std::exchange(tree_, nullptr); }
   explicit operator bool() const noexcept { return tree_ != nullptr; }
   // The root node; the nodes stay valid only while this tree lives.
   [[nodiscard]] TSNode rootNode() const noexcept { return ts_tree_root_node(tree_); }
