@@ -20,8 +20,9 @@ const std::vector<ExportEntry>& ClassRegistry::exports() {
 }
 
 ClassRegistry::ClassRegistration::ClassRegistration(const ClassInfo& info,
-                                                    std::initializer_list<Property> properties) {
-  mutableClasses().push_back({&info, std::vector<Property>(properties)});
+                                                    std::initializer_list<Property> properties,
+                                                    ClassScript script) {
+  mutableClasses().push_back({&info, std::vector<Property>(properties), script});
 }
 
 ClassRegistry::ExportRegistration::ExportRegistration(const char* name,

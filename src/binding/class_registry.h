@@ -19,6 +19,8 @@ struct Property {
   napi_property_attributes attributes;
   // Instead of `callback`: makes the function at load, in each environment.
   Result<napi_value> (*make)(napi_env env) = nullptr;
+  // Instead of either: the function of this name in what the class's script made.
+  bool fromScript = false;
 };
 
 // Non-writable, non-enumerable, non-configurable properties of the constructor.
@@ -30,15 +32,27 @@ inline constexpr Property staticMethod(const char* name, Result<napi_value> (*ma
   return {name, nullptr, napi_static, make};
 }
 // Writable, enumerable, configurable properties of the prototype.
+inline constexpr napi_property_attributes kMethodAttributes =
+    static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
 inline constexpr Property method(const char* name, napi_callback callback) {
-  return {
-      name, callback,
-      static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable)};
+  return {name, callback, kMethodAttributes};
 }
+// Static and prototype methods that are functions of the class's script (ClassEntry).
+inline constexpr Property staticScriptMethod(const char* name) {
+  return {name, nullptr, napi_static, nullptr, true};
+}
+inline constexpr Property scriptMethod(const char* name) {
+  return {name, nullptr, kMethodAttributes, nullptr, true};
+}
+
+// Makes, once per environment, an object whose functions are a class's script methods:
+// JavaScript of the module's own (see script.h) that shares state among them.
+using ClassScript = Result<napi_value> (*)(napi_env env);
 
 struct ClassEntry {
   const ClassInfo* info;
   std::vector<Property> properties;
+  ClassScript script = nullptr;
 };
 
 struct ExportEntry {
@@ -53,7 +67,8 @@ class ClassRegistry {
 
   // One object of this type per class file, at namespace scope.
   struct ClassRegistration {
-    ClassRegistration(const ClassInfo& info, std::initializer_list<Property> properties);
+    ClassRegistration(const ClassInfo& info, std::initializer_list<Property> properties,
+                      ClassScript script = nullptr);
   };
   struct ExportRegistration {
     ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env));

@@ -40,6 +40,12 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   // afterwards, as plain functions. Defined through the class they would carry the runtime's
   // receiver check, which refuses a wrong `this` before the module can say what is wrong.
   std::vector<napi_property_descriptor> statics, instance;
+  napi_value script = nullptr;
+  if (entry.script != nullptr) {
+    Result<napi_value> made = entry.script(env);
+    if (!made) return throwFailure(env, std::move(made).error());
+    script = made.value();
+  }
   for (const Property& property : entry.properties) {
     auto& list = (property.attributes & napi_static) != 0 ? statics : instance;
     napi_value made = nullptr;
@@ -47,6 +53,15 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
       Result<napi_value> function = property.make(env);
       if (!function) return throwFailure(env, std::move(function).error());
       made = function.value();
+    } else if (property.fromScript) {
+      const napi_status status = script == nullptr
+                                     ? napi_invalid_arg
+                                     : napi_get_named_property(env, script, property.name, &made);
+      if (status != napi_ok) {
+        return throwFailure(env, Failure(status, std::string("Failed to make `") +
+                                                     property.name + "` of class `" +
+                                                     info.jsName + "`"));
+      }
     }
     list.push_back({property.name, nullptr, property.callback, nullptr, nullptr, made,
                     property.attributes, nullptr});

@@ -399,6 +399,11 @@ test('ElementJsonFileReference.findAll: the one-line example', (t) => {
     ['bye', 49, 54, 'Tsch\u00FCs', 63, 71]);
   assert.deepEqual([bye.toEtsFormat(), bye.toJsonFormat()], ['app.string.bye', '$string:bye']);
   assertCuts(text, refs);
+  // What a reference holds is out of sight: no own keys to list, copy or serialise.
+  assert.deepEqual(Reflect.ownKeys(hi), []);
+  assert.equal(JSON.stringify(refs), '[{},{}]');
+  // A method read off one reference and called on another answers for that other.
+  assert.equal(hi.getNameText.call(bye), 'bye');
 });
 
 test('ElementJsonFileReference.findAll: which entries yield references', async (t) => {
@@ -597,6 +602,18 @@ test('references belong to their file and keep what they were made from', async 
     assert.deepEqual(old.map(everything), before);
   });
 
+  await t.test('one reference of many keeps what it reads', { skip: typeof global.gc !== 'function' && 'needs --expose-gc' }, (t) => {
+    const entries = Array.from({ length: 50 }, (_, i) => ({ name: `n${i}`, value: `v${i}` }));
+    const last = (() => {
+      const { file } = fileIn(elementDirIn(t), 'string.json', JSON.stringify({ string: entries }));
+      return ElementJsonFileReference.findAll(file).at(-1);
+    })();
+    global.gc();
+    global.gc();
+    assert.deepEqual([last.getNameText(), last.getValueText(), last.toJsonFormat()], ['n49', 'v49', '$string:n49']);
+    assert.equal(last.getElementJsonFile().getContent(), JSON.stringify({ string: entries }));
+  });
+
   await t.test('a reference keeps its whole chain alive', { skip: typeof global.gc !== 'function' && 'needs --expose-gc' }, (t) => {
     const work = tempDir(t);
     const refs = (() => {
@@ -616,6 +633,68 @@ test('references belong to their file and keep what they were made from', async 
       .getModule().getProject().getProjectDetector();
     assert.equal(detector.getWorkspaceFolder().fsPath(), path.join(work, 'project'));
   });
+});
+
+// References as findAll makes them and as their methods read them, whatever the host did to
+// the built-ins after loading the module. Each case runs in a child process, since some
+// cannot be undone.
+test('findAll and the reference methods ignore what the host did to the built-ins', async (t) => {
+  const setups = [
+    ['nothing', ''],
+    ['index setters on the prototypes', `for (const p of [Array.prototype, Object.prototype]) for (const i of ['0', '1', '2'])
+       Object.defineProperty(p, i, { set() { calls.push('set ' + i); }, configurable: true });`],
+    ['a frozen Object.prototype', 'Object.freeze(Object.prototype);'],
+    ['replaced built-ins', `Object.create = () => calls.push('create');
+       Array.from = () => calls.push('from');
+       Function.prototype.call = () => calls.push('call');
+       globalThis.Array = function () { calls.push('Array'); return []; };`],
+  ];
+  const work = tempDir(t);
+  const text = JSON.stringify({ string: [{ name: 'a', value: '1' }, { name: 'b', value: '\u00FC' }], color: [{ name: 'c', value: '#000' }] });
+  const run = (setup) => {
+    const script = `'use strict';
+      const fs = require('node:fs');
+      const path = require('node:path');
+      const { resourceAt } = require(${JSON.stringify(require.resolve('./helpers/chain'))});
+      const q = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
+      const [work, text] = process.argv.slice(1);
+      const root = path.join(work, 'res');
+      const { resource } = resourceAt(path.join(work, 'project'), root);
+      fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
+      const filePath = path.join(root, 'base', 'element', 'string.json');
+      fs.writeFileSync(filePath, text);
+      const ed = q.ElementDirectory.from(q.ResourceDirectory.create(resource, path.join(root, 'base')));
+      const file = q.ElementJsonFile.create(ed, filePath);
+      const proto = q.ElementJsonFileReference.prototype;
+      const { getPrototypeOf } = Object;
+      const { isArray } = Array;
+      const { stringify } = JSON;
+      const { writeSync } = fs;
+      let active = false;
+      const seen = new Map();
+      const calls = { push: (what) => { if (active) seen.set(seen.size, what); } };
+      ${setup}
+      active = true;
+      const refs = q.ElementJsonFileReference.findAll(file);
+      let read = '';
+      for (let i = 0; i < refs.length; i++) {
+        const r = refs[i];
+        read += stringify([getPrototypeOf(r) === proto, r.getElementType(), r.getNameText(), r.getValueEnd(), r.toEtsFormat(),
+          r.getElementJsonFile() === file]);
+      }
+      active = false;
+      writeSync(1, stringify({ calls: [...seen.values()], array: isArray(refs), length: refs.length, read }));`;
+    const child = spawnSync(process.execPath, ['-e', script, work, text], { encoding: 'utf8', timeout: 30000 });
+    assert.equal(child.status, 0, child.stderr);
+    return JSON.parse(child.stdout);
+  };
+  const expected = run('');
+  assert.deepEqual([expected.array, expected.length], [true, 3]);
+  assert.equal(expected.read, '[true,"string","a",34,"app.string.a",true][true,"string","b",59,"app.string.b",true]' +
+    '[true,"color","c",97,"app.color.c",true]');
+  for (const [name, setup] of setups.slice(1)) {
+    await t.test(name, () => assert.deepEqual(run(setup), { ...expected, calls: [] }));
+  }
 });
 
 test('findAll gives arrays of fresh instances whatever their length', async (t) => {
@@ -680,10 +759,14 @@ test('wrong arguments and a wrong this throw', (t) => {
       'getNameEnd', 'getNameFullText', 'getNameStart', 'getNameText', 'getValueEnd', 'getValueFullText',
       'getValueStart', 'getValueText', 'toEtsFormat', 'toJsonFormat'], file],
   };
+  // Nothing passes for a reference that findAll did not make: not an object inheriting from
+  // one, nor a proxy of one.
+  const lookalikes = { ElementJsonFileReference: [{ __proto__: ref }, new Proxy(ref, {})] };
   for (const [name, [cls, names, other]] of Object.entries(methods)) {
     const expected = { code: 'InvalidArg', message: `Failed to unwrap exclusive reference of \`${name}\` type from napi value` };
+    const selves = [other, {}, undefined, 1, 'x', Object.create(cls.prototype), ...(lookalikes[name] || [])];
     for (const method of names) {
-      for (const self of [other, {}, undefined]) assert.throws(() => cls.prototype[method].call(self), expected, `${name}.${method}`);
+      for (const self of selves) assert.throws(() => cls.prototype[method].call(self), expected, `${name}.${method}`);
     }
   }
 });

@@ -1,9 +1,21 @@
 // The JavaScript `ElementJsonFileReference` class: one named entry of an element JSON file,
 // with its texts, code-point positions and both reference forms.
+//
+// A file may hold a hundred thousand entries, and a host may keep a million references. So
+// the entries that one findAll found stay together, in one native record held by one hidden
+// object, and each reference is a plain object of the class that holds, in private fields
+// of the module's own script, that hidden object and the entry's index. Wrapping each
+// reference on its own cost a native record, a weak handle the collector visits on every
+// pass, and a table slot, for each one; this costs two fields.
 #include "references/element_json_file_reference.h"
+
+#include <string>
+#include <string_view>
+
 #include "binding/class_registry.h"
 #include "binding/classes/element_json_file.h"
 #include "binding/frame.h"
+#include "binding/script.h"
 
 namespace quorvel::binding {
 
@@ -12,49 +24,86 @@ namespace {
 using references::ElementReferenceEntry;
 using references::ElementReferenceTexts;
 
-struct ElementJsonFileReferenceRecord {
+// The references of one findAll.
+struct FoundReferencesRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
-  // The file's text as findAll parsed it, shared by every reference found in it; the entry
-  // says where its texts lie in it. A reload of the file swaps in a new text and leaves
-  // this one as it was.
+  // The file's text as findAll parsed it; the entries say where their texts lie in it. A
+  // reload of the file swaps in a new text and leaves this one as it was.
   std::shared_ptr<const std::string> text;
-  ElementReferenceEntry entry;
+  std::vector<ElementReferenceEntry> entries;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
-// A host may hold a million of these. The allocator serves 56 bytes from a 64-byte chunk and
-// 57 from an 80-byte one, so growing past this costs a quarter more per reference.
-static_assert(sizeof(ElementJsonFileReferenceRecord) <= 56);
 
-napi_value findAll(napi_env env, napi_callback_info info) {
+// The entries of the file, held by a new hidden object.
+napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
     // The share keeps the parser alive for the parse whatever becomes of the file record.
     const auto parser = file.record().file.parser;
-    const std::shared_ptr<const std::string> text = file.record().file.content;
+    std::shared_ptr<const std::string> text = file.record().file.content;
     std::vector<ElementReferenceEntry> entries = references::findElementReferences(*parser, *text);
-    std::vector<ElementJsonFileReferenceRecord> records;
-    records.reserve(entries.size());
-    for (const ElementReferenceEntry& entry : entries) {
-      QUORVEL_TRY(handle, file.share());
-      records.push_back({text, entry, std::move(handle)});
-    }
-    return wrapAll(frame.env(), std::move(records));
+    napi_value holder = nullptr;
+    const napi_status status = napi_create_object(frame.env(), &holder);
+    if (status != napi_ok) return fail(status, "Failed to create napi Object");
+    QUORVEL_CHECK(attach(frame.env(), holder,
+                         FoundReferencesRecord{std::move(text), std::move(entries), std::move(file)}));
+    return holder;
+  });
+}
+
+// The record behind a hidden object: any other value (the script passes undefined for a
+// `this` that is no reference) is refused as a wrong `this` would be.
+Result<const FoundReferencesRecord*> foundIn(const CallFrame& frame) {
+  QUORVEL_TRY(record, unwrapRecord(frame.env(), frame.arg(0), kElementJsonFileReferenceClass,
+                                   "Failed to unwrap exclusive reference of `",
+                                   "` type from napi value"));
+  return static_cast<const FoundReferencesRecord*>(record);
+}
+
+napi_value entryCount(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(found, foundIn(frame));
+    return fromUint32(frame.env(), static_cast<std::uint32_t>(found->entries.size()));
+  });
+}
+
+// The entry at the index in the second argument, of the hidden object in the first.
+struct EntryIn {
+  const FoundReferencesRecord& found;
+  const ElementReferenceEntry& entry;
+};
+
+Result<EntryIn> entryIn(const CallFrame& frame) {
+  QUORVEL_TRY(found, foundIn(frame));
+  QUORVEL_TRY(index, frame.uint32(1));
+  if (index >= found->entries.size()) {
+    return fail(napi_invalid_arg, "Failed to unwrap exclusive reference of `" +
+                                      std::string(kElementJsonFileReferenceClass.jsName) +
+                                      "` type from napi value");
+  }
+  return EntryIn{*found, found->entries[index]};
+}
+
+napi_value elementJsonFileOf(napi_env env, napi_callback_info info) {
+  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(at, entryIn(frame));
+    return at.found.elementJsonFile.object();
   });
 }
 
 template <auto Text>
-napi_value textGetter(napi_env env, napi_callback_info info) {
-  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
-    return fromString(frame.env(), Text(self->entry.textsIn(*self->text)));
+napi_value textOf(napi_env env, napi_callback_info info) {
+  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(at, entryIn(frame));
+    return fromString(frame.env(), Text(at.entry.textsIn(*at.found.text)));
   });
 }
 
 template <auto Position>
-napi_value positionGetter(napi_env env, napi_callback_info info) {
-  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(self, frame.self<ElementJsonFileReferenceRecord>());
-    return fromUint32(frame.env(), Position(self->entry, *self->text));
+napi_value positionOf(napi_env env, napi_callback_info info) {
+  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(at, entryIn(frame));
+    return fromUint32(frame.env(), Position(at.entry, *at.found.text));
   });
 }
 
@@ -79,25 +128,149 @@ constexpr auto valueEnd = [](const ElementReferenceEntry& e, std::string_view te
   return e.valueEnd(text);
 };
 
-const ClassRegistry::ClassRegistration registration(
-    kElementJsonFileReferenceClass,
-    {
-        staticMethod("findAll", findAll),
-        method("getElementJsonFile", getParentOf<ElementJsonFileReferenceRecord,
-                                                 &ElementJsonFileReferenceRecord::elementJsonFile>),
-        method("getElementType", textGetter<elementType>),
-        method("getFullElementType", textGetter<fullElementType>),
-        method("getNameEnd", positionGetter<nameEnd>),
-        method("getNameFullText", textGetter<nameFullText>),
-        method("getNameStart", positionGetter<nameStart>),
-        method("getNameText", textGetter<nameText>),
-        method("getValueEnd", positionGetter<valueEnd>),
-        method("getValueFullText", textGetter<valueFullText>),
-        method("getValueStart", positionGetter<valueStart>),
-        method("getValueText", textGetter<valueText>),
-        method("toEtsFormat", textGetter<etsFormat>),
-        method("toJsonFormat", textGetter<jsonFormat>),
-    });
+struct Native {
+  const char* name;
+  napi_callback callback;
+};
+
+// The native halves of the methods, each called with the hidden object and the index.
+constexpr Native kMethods[] = {
+    {"getElementJsonFile", elementJsonFileOf},
+    {"getElementType", textOf<elementType>},
+    {"getFullElementType", textOf<fullElementType>},
+    {"getNameEnd", positionOf<nameEnd>},
+    {"getNameFullText", textOf<nameFullText>},
+    {"getNameStart", positionOf<nameStart>},
+    {"getNameText", textOf<nameText>},
+    {"getValueEnd", positionOf<valueEnd>},
+    {"getValueFullText", textOf<valueFullText>},
+    {"getValueStart", positionOf<valueStart>},
+    {"getValueText", textOf<valueText>},
+    {"toEtsFormat", textOf<etsFormat>},
+    {"toJsonFormat", textOf<jsonFormat>},
+};
+
+// Called with the native halves and the reader of the class's prototype, which is taken at
+// the first findAll, once the class exists. The base class hands back the object it is
+// given, so that the private fields land on an object of the class's own prototype; only
+// this script can read or write them, so no other object passes for a reference. The array
+// comes from Array.from over an array-like without a prototype, which defines its elements:
+// a setter on Array.prototype or Object.prototype is never met, nor at load a setter or an
+// iterator that ran before. Each method keeps a length of 0 like every other.
+constexpr const char* kScriptSource = R"js((function (natives, methodNames, prototypeOf) {
+  'use strict';
+  const create = Object.create;
+  const ArrayConstructor = Array;
+  const arrayFrom = Function.prototype.call.bind(Array.from);
+  const { findEntries, entryCount } = natives;
+  class Base {
+    constructor(object) {
+      return object;
+    }
+  }
+  class Reference extends Base {
+    #found;
+    #index;
+    constructor(object, found, index) {
+      super(object);
+      this.#found = found;
+      this.#index = index;
+    }
+    static foundOf(value) {
+      return typeof value === 'object' && value !== null && #found in value ? value.#found : undefined;
+    }
+    static indexOf(value) {
+      return value.#index;
+    }
+  }
+  const { foundOf, indexOf } = Reference;
+  let prototype;
+  const methods = {
+    __proto__: null,
+    findAll() {
+      const found = findEntries(arguments[0]);
+      if (prototype === undefined) prototype = prototypeOf();
+      return arrayFrom(ArrayConstructor, { __proto__: null, length: entryCount(found) },
+        (_, index) => new Reference(create(prototype), found, index));
+    },
+  };
+  for (let i = 0; i < methodNames.length; ++i) {
+    const name = methodNames[i];
+    const native = natives[name];
+    methods[name] = {
+      [name]() {
+        const found = foundOf(this);
+        return native(found, found === undefined ? 0 : indexOf(this));
+      },
+    }[name];
+  }
+  return methods;
+}))js";
+
+napi_value referencePrototype(napi_env env, napi_callback_info info) {
+  return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    napi_value prototype = prototypeOf(frame.env(), kElementJsonFileReferenceClass);
+    if (prototype == nullptr) {
+      return fail(napi_generic_failure, std::string("Failed to get constructor of class `") +
+                                            kElementJsonFileReferenceClass.jsName + "`");
+    }
+    return prototype;
+  });
+}
+
+Result<napi_value> makeScript(napi_env env) {
+  QUORVEL_TRY(factory, runScript(env, kScriptSource));
+  napi_value natives = nullptr, names = nullptr, function = nullptr;
+  napi_status status = napi_create_object(env, &natives);
+  if (status == napi_ok) status = napi_create_array(env, &names);
+  const auto add = [&](const char* name, napi_callback callback) {
+    if (status == napi_ok) {
+      status = napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function);
+    }
+    if (status == napi_ok) status = napi_set_named_property(env, natives, name, function);
+  };
+  add("findEntries", findEntries);
+  add("entryCount", entryCount);
+  std::uint32_t index = 0;
+  for (const Native& method : kMethods) {
+    add(method.name, method.callback);
+    napi_value name = nullptr;
+    if (status == napi_ok) status = napi_create_string_utf8(env, method.name, NAPI_AUTO_LENGTH, &name);
+    if (status == napi_ok) status = napi_set_element(env, names, index++, name);
+  }
+  napi_value args[3] = {natives, names, nullptr};
+  if (status == napi_ok) {
+    status = napi_create_function(env, "prototypeOf", NAPI_AUTO_LENGTH, referencePrototype,
+                                  nullptr, &args[2]);
+  }
+  napi_value global = nullptr, methods = nullptr;
+  if (status == napi_ok) status = napi_get_global(env, &global);
+  if (status == napi_ok) status = napi_call_function(env, global, factory, 3, args, &methods);
+  if (status != napi_ok) {
+    return fail(status, std::string("Failed to make the methods of class `") +
+                            kElementJsonFileReferenceClass.jsName + "`");
+  }
+  return methods;
+}
+
+const ClassRegistry::ClassRegistration registration(kElementJsonFileReferenceClass,
+                                                    {
+                                                        staticScriptMethod("findAll"),
+                                                        scriptMethod("getElementJsonFile"),
+                                                        scriptMethod("getElementType"),
+                                                        scriptMethod("getFullElementType"),
+                                                        scriptMethod("getNameEnd"),
+                                                        scriptMethod("getNameFullText"),
+                                                        scriptMethod("getNameStart"),
+                                                        scriptMethod("getNameText"),
+                                                        scriptMethod("getValueEnd"),
+                                                        scriptMethod("getValueFullText"),
+                                                        scriptMethod("getValueStart"),
+                                                        scriptMethod("getValueText"),
+                                                        scriptMethod("toEtsFormat"),
+                                                        scriptMethod("toJsonFormat"),
+                                                    },
+                                                    makeScript);
 
 }  // namespace
 
