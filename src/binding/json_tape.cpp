@@ -283,21 +283,13 @@ class StreamWriter : public TapeBuilder {
     ++elements_;
     TapeBuilder::number(d);
   }
-  std::string& beginString() {
-    scratch_.clear();
-    return scratch_;
-  }
-  void endString() {
+  void string(std::string_view value) {
     ++elements_;
-    text(scratch_);
+    text(value);
   }
-  std::string& beginKey() {
-    scratch_.clear();
-    return scratch_;
-  }
-  void endKey() {
-    members_.push_back({keyBytes_.size(), scratch_.size(), marks()});
-    keyBytes_.append(scratch_);
+  void key(std::string_view name) {
+    members_.push_back({keyBytes_.size(), name.size(), marks()});
+    keyBytes_.append(name);
   }
   void openArray() { open(kTapeArray); }
   void openObject() { open(kTapeObject); }
@@ -314,14 +306,14 @@ class StreamWriter : public TapeBuilder {
     frames_.pop_back();
     elements_ = frame.outerElements;
     for (std::size_t i = frame.firstMember + 1; i < members_.size(); ++i) {
-      if (!(key(i - 1) < key(i))) {
+      if (!(keyOf(i - 1) < keyOf(i))) {
         sortMembers(frame.firstMember);
         break;
       }
     }
     signature_.clear();
     for (std::size_t i = frame.firstMember; i < members_.size(); ++i) {
-      appendToSignature(signature_, key(i));
+      appendToSignature(signature_, keyOf(i));
     }
     tape_.ops[frame.op + 1] = localShape();
     members_.resize(frame.firstMember);
@@ -367,7 +359,7 @@ class StreamWriter : public TapeBuilder {
             otherUnits_};
   }
 
-  [[nodiscard]] std::string_view key(std::size_t member) const noexcept {
+  [[nodiscard]] std::string_view keyOf(std::size_t member) const noexcept {
     return std::string_view(keyBytes_).substr(members_[member].keyAt, members_[member].keyLength);
   }
 
@@ -386,7 +378,7 @@ class StreamWriter : public TapeBuilder {
     order_.resize(count);
     std::iota(order_.begin(), order_.end(), first);
     std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+                     [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
     const Marks start = members_[first].at;
     const Marks end = marks();
     const auto endOf = [&](std::size_t member) {
@@ -404,7 +396,7 @@ class StreamWriter : public TapeBuilder {
     otherUnits_ = start.otherUnits;
     sorted_.clear();
     for (std::size_t k = 0; k < count; ++k) {
-      if (k + 1 < count && key(order_[k]) == key(order_[k + 1])) continue;
+      if (k + 1 < count && keyOf(order_[k]) == keyOf(order_[k + 1])) continue;
       const Member& member = members_[order_[k]];
       const Marks from = member.at;
       const Marks to = endOf(order_[k]);
@@ -451,7 +443,6 @@ class StreamWriter : public TapeBuilder {
   std::vector<Frame> frames_;
   std::vector<Member> members_;
   std::string keyBytes_;
-  std::string scratch_;
   std::string signature_;
   std::unordered_map<std::string, std::int32_t> localShapes_;
   std::vector<const std::string*> localSignatures_;

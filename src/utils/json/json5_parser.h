@@ -2,10 +2,11 @@
 // does not keep the tree can build its own form of the value in the same pass. The sink
 // receives, in text order:
 //   null(), boolean(b), signedInteger(n), number(d): a scalar;
-//   beginString() -> std::string&, filled with the text, then endString(): a string;
+//   string(text): a string;
 //   openArray() ... closeArray(), openObject() ... closeObject(): a container, whose
-//   members each come as beginKey() -> std::string&, filled with the name, endKey(), then
-//   the value.
+//   members each come as key(name), then the value.
+// A text or name is viewed in the parsed text when it is written there as it reads, without
+// escapes, and otherwise in the parser's own room: either way only until the next call.
 // The rules (and so every error, message and position) are the parser's alone: a sink only
 // stores what it is given.
 #pragma once
@@ -207,14 +208,14 @@ class Json5Parser {
 
   // A member name and its colon, leaving pos_ at the value.
   bool readMemberName() {
-    std::string& key = sink_.beginKey();
+    std::string_view key;
     const char c = peek();
     if (c == '"' || c == '\'') {
       if (!readString(key)) return false;
     } else if (!readIdentifier(key)) {
       return false;
     }
-    sink_.endKey();
+    sink_.key(key);
     if (!skipSpace()) return false;
     if (peek() != ':') return atEnd() ? failUnexpected() : fail(pos_, "expected ':'");
     ++pos_;
@@ -225,8 +226,9 @@ class Json5Parser {
     const char c = peek();
     if (atEnd()) return failUnexpected();
     if (c == '"' || c == '\'') {
-      if (!readString(sink_.beginString())) return false;
-      sink_.endString();
+      std::string_view value;
+      if (!readString(value)) return false;
+      sink_.string(value);
       return true;
     }
     if (isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'I' || c == 'N') {
@@ -364,7 +366,8 @@ class Json5Parser {
   }
 
   // The string whose opening quote is at pos_, into `out`.
-  bool readString(std::string& out) {
+  // A quoted string, viewed in the text or, when it holds escapes, in scratch_.
+  bool readString(std::string_view& value) {
     const std::size_t start = pos_;
     const char quote = text_[pos_++];
     // Most strings hold no escape or line break: copy them at once, checking only that
@@ -380,16 +383,19 @@ class Json5Parser {
       if (length == 0) return failInvalidUtf8(p);
       p += length;
     }
-    out.assign(first, p);
     pos_ = static_cast<std::size_t>(p - text_.data());
     if (p < end && *p == quote) {
       ++pos_;
+      value = std::string_view(first, static_cast<std::size_t>(p - first));
       return true;
     }
+    std::string& out = scratch_;
+    out.assign(first, p);
     while (!atEnd()) {
       const char c = text_[pos_];
       if (c == quote) {
         ++pos_;
+        value = out;
         return true;
       }
       if (c == '\n' || c == '\r') return fail(start, "unterminated string");
@@ -502,7 +508,9 @@ class Json5Parser {
   }
 
   // An unquoted member name: an ECMAScript IdentifierName, escapes included.
-  bool readIdentifier(std::string& out) {
+  // A member name without quotes, viewed in the text or, when it holds escapes or other
+  // than ASCII, in scratch_.
+  bool readIdentifier(std::string_view& value) {
     const std::size_t start = pos_;
     // Most names are plain ASCII: take those in one run.
     if (!atEnd() && isAsciiIdStart(text_[pos_])) {
@@ -511,11 +519,13 @@ class Json5Parser {
       const char* p = first + 1;
       while (p < end && (byteClass(*p) & kAsciiIdPart)) ++p;
       if (p == end || (*p != '\\' && static_cast<unsigned char>(*p) < 0x80)) {
-        out.assign(first, p);
+        value = std::string_view(first, static_cast<std::size_t>(p - first));
         pos_ = static_cast<std::size_t>(p - text_.data());
         return true;
       }
     }
+    std::string& out = scratch_;
+    out.clear();
     for (;;) {
       const std::size_t run = pos_;
       while (!atEnd() && (isAsciiIdStart(text_[pos_]) || (pos_ > start && isDigit(text_[pos_])))) {
@@ -549,6 +559,7 @@ class Json5Parser {
       }
       utf8::append(out, code);
     }
+    value = out;
     return pos_ > start || failUnexpected();
   }
 
@@ -703,6 +714,8 @@ class Json5Parser {
   // makes this fixed room enough.
   std::array<char, kMaxJson5Depth> closers_{};
   std::uint32_t depth_ = 0;
+  // The text of a string or name with escapes, as it reads.
+  std::string scratch_;
   std::size_t faultOffset_ = 0;
   std::string faultMessage_;
 };

@@ -32,16 +32,8 @@ class TreeSink {
   void boolean(bool b) { values_.push_back(JsonStorage::boolean(b)); }
   void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
   void number(double d) { values_.push_back(JsonStorage::number(d)); }
-  std::string& beginString() {
-    text_.clear();
-    return text_;
-  }
-  void endString() { values_.push_back(storage_->string(text_)); }
-  std::string& beginKey() {
-    text_.clear();
-    return text_;
-  }
-  void endKey() { keys_.push_back(storage_->copy(text_)); }
+  void string(std::string_view value) { values_.push_back(storage_->string(value)); }
+  void key(std::string_view name) { keys_.push_back(storage_->copy(name)); }
   void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
   void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
 
@@ -109,7 +101,6 @@ class TreeSink {
   std::vector<Frame> frames_;
   std::vector<JsonMember> members_;   // room for closeObject
   std::vector<std::uint32_t> order_;  // room for closeObject's sorting
-  std::string text_;
 };
 
 }  // namespace
