@@ -47,14 +47,14 @@ void checkValue(const JsonValue& root, bool utf8Input) {
         break;
       case JsonValue::Kind::Object: {
         FUZZ_CHECK(item.depth < quorvel::utils::json::kMaxJson5Depth, "object nested too deep");
-        const auto& members = value.asObject();
+        const auto members = value.asObject();
         for (std::size_t i = 0; i < members.size(); ++i) {
-          FUZZ_CHECK(i == 0 || members[i - 1].first < members[i].first,
+          FUZZ_CHECK(i == 0 || members[i - 1].key < members[i].key,
                      "object keys not strictly ascending");
-          FUZZ_CHECK(!utf8Input || quorvel::utils::utf8::isValid(members[i].first),
+          FUZZ_CHECK(!utf8Input || quorvel::utils::utf8::isValid(members[i].key),
                      "a key of UTF-8 input is not UTF-8");
-          FUZZ_CHECK(value.find(members[i].first) == &members[i].second, "find misses a key");
-          stack.push_back({&members[i].second, item.depth + 1});
+          FUZZ_CHECK(value.find(members[i].key) == &members[i].value, "find misses a key");
+          stack.push_back({&members[i].value, item.depth + 1});
         }
         break;
       }
@@ -109,7 +109,8 @@ std::optional<Literal> numberLiteral(std::string_view t) {
 
 void checkNumber(
     std::string_view text,
-    const quorvel::utils::Expected<JsonValue, quorvel::utils::json::Json5Error>& parsed) {
+    const quorvel::utils::Expected<quorvel::utils::json::JsonDocument,
+                                   quorvel::utils::json::Json5Error>& parsed) {
   const std::size_t first = text.find_first_not_of(" \t\n\r");
   if (first == std::string_view::npos) return;
   const std::string_view t = text.substr(first, text.find_last_not_of(" \t\n\r") + 1 - first);
@@ -172,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkNumber(text, parsed);
   if (parsed) {
     checkValue(*parsed, quorvel::utils::utf8::isValid(text));
-    const JsonValue copy = *parsed;
+    const quorvel::utils::json::JsonDocument copy = *parsed;
     FUZZ_CHECK(copy == *parsed, "a copy differs from its original");
   } else {
     FUZZ_CHECK(parsed.error().line >= 1 && parsed.error().column >= 1, "position not 1-based");
