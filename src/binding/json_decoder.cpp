@@ -196,7 +196,7 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
   if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
   status = napi_create_string_latin1(env, tape.ascii.data(), tape.ascii.size(), &args[2]);
   if (status == napi_ok)
-    status = napi_create_string_utf8(env, tape.other.data(), tape.other.size(), &args[3]);
+    status = napi_create_string_utf16(env, tape.other.data(), tape.other.size(), &args[3]);
   if (status != napi_ok) return fail(status, "Failed to create napi string value");
   status = napi_create_int32(env, tape.firstShape, &args[4]);
   if (status != napi_ok) return fail(status, "Failed to create napi i32 value");

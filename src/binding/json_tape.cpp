@@ -117,7 +117,6 @@ class TapeBuilder {
   }
 
   JsonTape tape_;
-  std::size_t otherUnits_ = 0;  // the length of tape_.other in UTF-16 code units
 
  private:
   // Where a text went: its pool and its bounds there.
@@ -133,7 +132,7 @@ class TapeBuilder {
     const std::int32_t start = ascii ? append(text) : appendOther(text);
     if (start < 0) return std::nullopt;
     return Placed{ascii, start,
-                  static_cast<std::int32_t>(ascii ? tape_.ascii.size() : otherUnits_)};
+                  static_cast<std::int32_t>(ascii ? tape_.ascii.size() : tape_.other.size())};
   }
 
   // Each pool gives the offset where the text starts, or -1 when it would grow too long.
@@ -145,11 +144,12 @@ class TapeBuilder {
   }
 
   std::int32_t appendOther(std::string_view value) {
-    const std::size_t start = otherUnits_;
-    const std::size_t units = utils::utf8::utf16Length(value);
-    if (kMostPoolUnits - start < units) return -1;
-    tape_.other.append(value);
-    otherUnits_ += units;
+    const std::size_t start = tape_.other.size();
+    utils::utf8::appendUtf16(tape_.other, value);
+    if (tape_.other.size() > kMostPoolUnits) {
+      tape_.other.resize(start);
+      return -1;
+    }
     return static_cast<std::int32_t>(start);
   }
 
@@ -338,8 +338,7 @@ class StreamWriter : public TapeBuilder {
     std::size_t ops;
     std::size_t numbers;
     std::size_t ascii;
-    std::size_t otherBytes;
-    std::size_t otherUnits;
+    std::size_t other;
   };
   // A member of an open object: its key in keyBytes_, and where its value starts.
   struct Member {
@@ -355,8 +354,7 @@ class StreamWriter : public TapeBuilder {
   };
 
   [[nodiscard]] Marks marks() const noexcept {
-    return {tape_.ops.size(), tape_.numbers.size(), tape_.ascii.size(), tape_.other.size(),
-            otherUnits_};
+    return {tape_.ops.size(), tape_.numbers.size(), tape_.ascii.size(), tape_.other.size()};
   }
 
   [[nodiscard]] std::string_view keyOf(std::size_t member) const noexcept {
@@ -388,12 +386,11 @@ class StreamWriter : public TapeBuilder {
     numbers_.assign(tape_.numbers.begin() + static_cast<std::ptrdiff_t>(start.numbers),
                     tape_.numbers.end());
     ascii_.assign(tape_.ascii, start.ascii);
-    other_.assign(tape_.other, start.otherBytes);
+    other_.assign(tape_.other, start.other);
     tape_.ops.resize(start.ops);
     tape_.numbers.resize(start.numbers);
     tape_.ascii.resize(start.ascii);
-    tape_.other.resize(start.otherBytes);
-    otherUnits_ = start.otherUnits;
+    tape_.other.resize(start.other);
     sorted_.clear();
     for (std::size_t k = 0; k < count; ++k) {
       if (k + 1 < count && keyOf(order_[k]) == keyOf(order_[k + 1])) continue;
@@ -402,15 +399,13 @@ class StreamWriter : public TapeBuilder {
       const Marks to = endOf(order_[k]);
       sorted_.push_back({member.keyAt, member.keyLength, marks()});
       const auto asciiShift = static_cast<std::int32_t>(tape_.ascii.size() - from.ascii);
-      const auto otherShift = static_cast<std::int32_t>(otherUnits_ - from.otherUnits);
+      const auto otherShift = static_cast<std::int32_t>(tape_.other.size() - from.other);
       tape_.numbers.insert(
           tape_.numbers.end(),
           numbers_.begin() + static_cast<std::ptrdiff_t>(from.numbers - start.numbers),
           numbers_.begin() + static_cast<std::ptrdiff_t>(to.numbers - start.numbers));
       tape_.ascii.append(ascii_, from.ascii - start.ascii, to.ascii - from.ascii);
-      tape_.other.append(other_, from.otherBytes - start.otherBytes,
-                         to.otherBytes - from.otherBytes);
-      otherUnits_ += to.otherUnits - from.otherUnits;
+      tape_.other.append(other_, from.other - start.other, to.other - from.other);
       for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;
            at += widthOf(ops_[at])) {
         const std::int32_t op = ops_[at];
@@ -454,7 +449,7 @@ class StreamWriter : public TapeBuilder {
   std::vector<std::int32_t> ops_;
   std::vector<double> numbers_;
   std::string ascii_;
-  std::string other_;
+  std::u16string other_;
 };
 
 }  // namespace
@@ -472,7 +467,8 @@ void JsonTape::clear() noexcept {
 
 std::size_t JsonTape::capacityBytes() const noexcept {
   return (keyTable.capacity() + shapeTable.capacity() + ops.capacity()) * sizeof(std::int32_t) +
-         numbers.capacity() * sizeof(double) + ascii.capacity() + other.capacity();
+         numbers.capacity() * sizeof(double) + ascii.capacity() +
+         other.capacity() * sizeof(char16_t);
 }
 
 std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry,

@@ -45,7 +45,8 @@ struct JsonTape {
   std::vector<std::int32_t> ops;
   std::vector<double> numbers;
   std::string ascii;
-  std::string other;  // UTF-8
+  // UTF-16, the engine's own form of such strings, so that making the pool is one copy.
+  std::u16string other;
   // The number of the first shape in the shape table: the registry's size, or 0 when the
   // registry starts over.
   std::int32_t firstShape = 0;

@@ -61,6 +61,48 @@ char32_t decode(std::string_view bytes, std::size_t& i) noexcept {
   return codePoint;
 }
 
+void appendUtf16(std::u16string& out, std::string_view bytes) {
+  // No text takes more units than it has bytes: room for all, cut back at the end.
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size());
+  char16_t* unit = out.data() + start;
+  const char* const end = bytes.data() + bytes.size();
+  for (const char* p = bytes.data(); p < end;) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x80) {
+      *unit++ = byte;
+      ++p;
+      continue;
+    }
+    char32_t codePoint = 0;
+    switch (sequenceLength(p, end)) {
+      case 2:
+        codePoint = (char32_t{byte} & 0x1F) << 6 | (static_cast<unsigned char>(p[1]) & 0x3F);
+        p += 2;
+        break;
+      case 3:
+        codePoint = (char32_t{byte} & 0x0F) << 12 |
+                    (char32_t{static_cast<unsigned char>(p[1])} & 0x3F) << 6 |
+                    (static_cast<unsigned char>(p[2]) & 0x3F);
+        p += 3;
+        break;
+      default: {
+        std::size_t i = static_cast<std::size_t>(p - bytes.data());
+        codePoint = decode(bytes, i);
+        p = bytes.data() + i;
+        break;
+      }
+    }
+    if (codePoint < 0x10000) {
+      *unit++ = static_cast<char16_t>(codePoint);
+    } else {
+      *unit++ = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+      *unit++ = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    }
+  }
+  out.resize(static_cast<std::size_t>(unit - out.data()));
+}
+
 void append(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

@@ -18,6 +18,9 @@ namespace quorvel::utils::utf8 {
 // Appends the UTF-8 encoding of `codePoint` (which must be a scalar value).
 void append(std::string& out, char32_t codePoint);
 
+// Appends `bytes` as UTF-16 code units, each maximal ill-formed subpart as U+FFFD.
+void appendUtf16(std::u16string& out, std::string_view bytes);
+
 // Decodes one code point at `bytes[i]`, advancing `i`. Returns U+FFFD and advances over the
 // maximal ill-formed subpart when the bytes there are not well-formed.
 char32_t decode(std::string_view bytes, std::size_t& i) noexcept;

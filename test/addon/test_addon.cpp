@@ -75,7 +75,9 @@ JsonDocument tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json
   members.emplace_back("ops", integers(t.ops));
   members.emplace_back("numbers", JsonDocument::array(std::move(numbers)));
   members.emplace_back("ascii", JsonDocument::string(t.ascii));
-  members.emplace_back("other", JsonDocument::string(t.other));
+  Elements other;
+  for (const char16_t unit : t.other) other.push_back(JsonDocument::unsignedInteger(unit));
+  members.emplace_back("other", JsonDocument::array(std::move(other)));
   members.emplace_back("firstShape", JsonDocument::signedInteger(t.firstShape));
   members.emplace_back("newShapes", JsonDocument::object(std::move(shapes)));
   return JsonDocument::object(std::move(members));

@@ -66,5 +66,34 @@ TEST(Utf8, Utf16LengthCountsCodeUnits) {
   }
 }
 
+TEST(Utf8, Utf16ConversionAppendsCodeUnits) {
+  struct Case {
+    std::string bytes;
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {"", u""},
+      {"abc", u"abc"},
+      {"\u00FC\u00DF", u"\u00FC\u00DF"},
+      {"\u4E2D\u6587 x", u"\u4E2D\u6587 x"},
+      {"\U0001F600", u"\U0001F600"},
+      {"a\U0010FFFFb\u0080\u07FF\u0800\uFFFF", u"a\U0010FFFFb\u0080\u07FF\u0800\uFFFF"},
+      // Ill-formed bytes each become U+FFFD per maximal subpart, as in toTextLossy.
+      {"x\xF0\x9F\x98y", u"x\uFFFDy"},
+      {"\xE0\x80", u"\uFFFD\uFFFD"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xC0\xAF\xFF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xC3", u"\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"kept";
+    appendUtf16(out, c.bytes);
+    EXPECT_EQ(out, u"kept" + c.units) << testing::PrintToString(c.bytes);
+    if (isValid(c.bytes)) {
+      EXPECT_EQ(out.size() - 4, utf16Length(c.bytes));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::utils::utf8
