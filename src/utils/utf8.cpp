@@ -1,5 +1,7 @@
 #include "utils/utf8.h"
 
+#include <cstring>
+
 namespace quorvel::utils::utf8 {
 
 namespace {
@@ -31,15 +33,18 @@ int sequenceAt(std::string_view bytes, std::size_t i, char32_t& codePoint) noexc
 bool isValid(std::string_view bytes) noexcept {
   std::size_t i = 0;
   const std::size_t n = bytes.size();
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   while (i < n) {
-    // Skip ASCII eight bytes at a time; most text is ASCII.
-    while (i + 8 <= n) {
-      std::uint64_t word = 0;
-      for (int k = 0; k < 8; ++k) {
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
-      }
-      if (word & 0x8080808080808080ULL) break;
-      i += 8;
+    // Skip ASCII 32 bytes at a time, then 8; most text is ASCII.
+    for (; i + 32 <= n; i += 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, bytes.data() + i, sizeof words);
+      if ((words[0] | words[1] | words[2] | words[3]) & kHighBits) break;
+    }
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (word & kHighBits) break;
     }
     if (i >= n) break;
     char32_t codePoint;

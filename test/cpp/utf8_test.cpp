@@ -30,6 +30,21 @@ TEST(Utf8, ValidityFollowsTheWellFormedTable) {
     EXPECT_EQ(isValid(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+// ASCII is skipped in blocks: a sequence anywhere in a long text, on either side of a block
+// bound, is still checked.
+TEST(Utf8, ValidityHoldsAtEveryOffsetOfALongText) {
+  for (std::size_t at = 0; at < 72; ++at) {
+    std::string text(72, 'a');
+    text.replace(at, 2, "\xC3\xBC");
+    EXPECT_TRUE(isValid(text)) << at;
+    text[at] = '\xFF';
+    EXPECT_FALSE(isValid(text)) << at;
+    text[at] = 'a';
+    text[at + 1] = '\x80';
+    EXPECT_FALSE(isValid(text)) << at;
+  }
+}
+
 TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
   struct Case {
     std::string bytes;
