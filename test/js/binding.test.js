@@ -103,15 +103,16 @@ test('objects made by the module are instances of their class', () => {
 
 test('a wrong `this` is refused by the class test', () => {
   const { Uri, ProjectDetector } = quorvel;
-  const path = Uri.prototype.path;
   const expected = {
     code: 'InvalidArg',
     message: 'Failed to unwrap exclusive reference of `Uri` type from napi value',
   };
-  assert.throws(() => path.call({}), expected);
-  assert.throws(() => path.call(Object.create(Uri.prototype)), expected);
-  assert.throws(() => path.call(ProjectDetector.create('file:///w')), expected);
-  assert.throws(() => path.call(undefined), expected);
+  const uri = Uri.file('/w');
+  for (const method of [Uri.prototype.path, Uri.prototype.toString]) {
+    const selves = [{}, Object.create(Uri.prototype), { __proto__: uri }, new Proxy(uri, {}),
+      ProjectDetector.create('file:///w'), undefined, 1, 'file:///w'];
+    selves.forEach((self, i) => assert.throws(() => method.call(self), expected, `${method.name} on #${i}`));
+  }
   assert.throws(() => ProjectDetector.prototype.getWorkspaceFolder.call(Uri.parse('file:///')), {
     code: 'InvalidArg',
     message: 'Failed to unwrap exclusive reference of `ProjectDetector` type from napi value',

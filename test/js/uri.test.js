@@ -114,6 +114,12 @@ test('a Uri converts to its serialization in string contexts', () => {
   const uri = Uri.file('/w/x');
   assert.equal(`${uri}`, 'file:///w/x');
   assert.equal('' + uri, 'file:///w/x');
+  // Made by parse, by file, or by the module for another call, it reads the same.
+  for (const other of [Uri.parse('file:///w/x'), Uri.dirname(Uri.file('/w/x/y'))]) {
+    assert.equal(other.toString(), 'file:///w/x');
+    assert.equal(`${other}`, uri.toString());
+  }
+  assert.deepEqual(Reflect.ownKeys(uri), []);
 });
 
 test('basename works on the URL path', () => {

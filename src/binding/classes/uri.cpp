@@ -20,30 +20,75 @@ napi_value stringGetter(napi_env env, napi_callback_info info) {
   });
 }
 
-// `parse` and `file` are functions of the module's own, compiled at load: they make the new
-// object from the class's prototype and hand it, with the argument, to the native half to
-// wrap, since constructing through Node-API costs a call into the runtime and back for each
-// object. Called with the native half and the reader of the prototype, which is taken at the
-// first call, once the class exists. `arguments` keeps the method's length at 0 like every
-// other.
-constexpr std::string_view kFromTextSource = R"js(
-(function (wrapNew, prototypeOf) {
+// `parse`, `file` and `toString` are functions of the module's own script, compiled at load.
+// `parse` and `file` make the new object from the class's prototype and hand it, with the
+// argument, to the native half to wrap, since constructing through Node-API costs a call
+// into the runtime and back for each object. The native half gives back the object's text,
+// which the script keeps in a private field of the object, so that `toString()` of an
+// object made so answers without a call into the module; any other Uri, or a `this` that
+// is none, goes to the native `toString`. The base class hands back the object it is given,
+// so that the field lands on the object itself. Called with the native halves and the
+// reader of the prototype, which is taken at the first call, once the class exists.
+// `arguments` keeps each method's length at 0 like every other.
+constexpr const char* kScriptSource = R"js((function (natives, prototypeOf) {
   'use strict';
   const create = Object.create;
+  const { wrapNewParsed, wrapNewFile } = natives;
+  const nativeToString = Function.prototype.call.bind(natives.toString);
+  class Base {
+    constructor(object) {
+      return object;
+    }
+  }
+  class Stamped extends Base {
+    #text;
+    constructor(object, text) {
+      super(object);
+      this.#text = text;
+    }
+    static textOf(value) {
+      return typeof value === 'object' && value !== null && #text in value ? value.#text : undefined;
+    }
+  }
+  const { textOf } = Stamped;
   let prototype;
-  return function NAME() {
+  // The native half gives the text when it wrapped the object given, or else the object it
+  // made itself.
+  const made = (wrapNew, argument) => {
     if (prototype === undefined) prototype = prototypeOf();
-    return wrapNew(prototype === null ? {} : create(prototype), arguments[0]);
+    const object = prototype === null ? {} : create(prototype);
+    const result = wrapNew(object, argument);
+    return typeof result === 'string' ? new Stamped(object, result) : result;
   };
-})
-)js";
+  return {
+    __proto__: null,
+    parse() {
+      return made(wrapNewParsed, arguments[0]);
+    },
+    file() {
+      return made(wrapNewFile, arguments[0]);
+    },
+    toString() {
+      const text = textOf(this);
+      return text !== undefined ? text : nativeToString(this);
+    },
+  };
+}))js";
 
 template <Uri (*Make)(std::string_view)>
 napi_value wrapNewFromText(napi_env env, napi_callback_info info) {
   return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     TextBuffer buffer;
     QUORVEL_TRY(text, frame.text(1, buffer));
-    return wrapInto(frame.env(), frame.arg(0), UriRecord{Make(text)});
+    // A prototype is held only beside its constructor; without one, construction also
+    // reports a class missing from the table.
+    if (prototypeOf(frame.env(), kUriClass) == nullptr) {
+      return wrap(frame.env(), UriRecord{Make(text)});
+    }
+    UriRecord record{Make(text)};
+    QUORVEL_TRY(href, fromString(frame.env(), record.uri.toString()));
+    QUORVEL_CHECK(attach(frame.env(), frame.arg(0), std::move(record)));
+    return href;
   });
 }
 
@@ -53,30 +98,29 @@ napi_value uriPrototype(napi_env env, napi_callback_info) {
   return prototype;
 }
 
-template <Uri (*Make)(std::string_view)>
-Result<napi_value> makeFromText(napi_env env, const char* name) {
-  std::string source(kFromTextSource);
-  source.replace(source.find("NAME"), 4, name);
-  QUORVEL_TRY(factory, runScript(env, source.c_str()));
-  napi_value args[2] = {};
-  napi_status status =
-      napi_create_function(env, name, NAPI_AUTO_LENGTH, wrapNewFromText<Make>, nullptr, &args[0]);
+Result<napi_value> makeScript(napi_env env) {
+  QUORVEL_TRY(factory, runScript(env, kScriptSource));
+  napi_value natives = nullptr, function = nullptr;
+  napi_status status = napi_create_object(env, &natives);
+  const auto add = [&](const char* name, napi_callback callback) {
+    if (status == napi_ok) {
+      status = napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function);
+    }
+    if (status == napi_ok) status = napi_set_named_property(env, natives, name, function);
+  };
+  add("wrapNewParsed", wrapNewFromText<&Uri::parse>);
+  add("wrapNewFile", wrapNewFromText<&Uri::file>);
+  add("toString", stringGetter<&Uri::toString>);
+  napi_value args[2] = {natives, nullptr};
   if (status == napi_ok) {
-    status = napi_create_function(env, name, NAPI_AUTO_LENGTH, uriPrototype, nullptr, &args[1]);
+    status = napi_create_function(env, "prototypeOf", NAPI_AUTO_LENGTH, uriPrototype, nullptr,
+                                  &args[1]);
   }
-  napi_value global = nullptr, function = nullptr;
+  napi_value global = nullptr, methods = nullptr;
   if (status == napi_ok) status = napi_get_global(env, &global);
-  if (status == napi_ok) status = napi_call_function(env, global, factory, 2, args, &function);
-  if (status != napi_ok) return fail(status, std::string("Failed to make `") + name + "`");
-  return function;
-}
-
-Result<napi_value> makeParse(napi_env env) {
-  return makeFromText<&Uri::parse>(env, "parse");
-}
-
-Result<napi_value> makeFile(napi_env env) {
-  return makeFromText<&Uri::file>(env, "file");
+  if (status == napi_ok) status = napi_call_function(env, global, factory, 2, args, &methods);
+  if (status != napi_ok) return fail(status, "Failed to make the methods of class `Uri`");
+  return methods;
 }
 
 napi_value basename(napi_env env, napi_callback_info info) {
@@ -112,20 +156,21 @@ const ClassRegistry::ClassRegistration registration(
     kUriClass, {
                    staticMethod("basename", basename),
                    staticMethod("dirname", dirname),
-                   staticMethod("file", makeFile),
+                   staticScriptMethod("file"),
                    method("fragment", stringGetter<&Uri::fragment>),
                    method("fsPath", stringGetter<&Uri::fsPath>),
                    method("host", stringGetter<&Uri::host>),
                    method("isEqual", isEqual),
-                   staticMethod("parse", makeParse),
+                   staticScriptMethod("parse"),
                    method("password", stringGetter<&Uri::password>),
                    method("path", stringGetter<&Uri::path>),
                    method("port", port),
                    method("query", stringGetter<&Uri::query>),
                    method("scheme", stringGetter<&Uri::scheme>),
-                   method("toString", stringGetter<&Uri::toString>),
+                   scriptMethod("toString"),
                    method("username", stringGetter<&Uri::username>),
-               });
+               },
+    makeScript);
 
 }  // namespace
 
