@@ -32,7 +32,8 @@ bool holds(const void* block, std::size_t size, unsigned char seed) {
 }
 
 bool aligned(const void* block) {
-  return reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t) == 0;
+  return reinterpret_cast<std::uintptr_t>(block) % alignof(void*) == 0 &&
+         reinterpret_cast<std::uintptr_t>(block) % alignof(std::uint64_t) == 0;
 }
 
 TEST(ParseArena, CarvesSmallBlocksAndFreesNothingUntilItEnds) {

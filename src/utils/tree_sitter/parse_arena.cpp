@@ -28,10 +28,14 @@ constexpr std::size_t kKeptChunks = 64;
 // Larger requests (the children of a huge array, the text of a huge token) go to the system
 // allocator even inside an arena, so that a chunk never holds much unused room.
 constexpr std::size_t kLargestCarved = kChunkBytes / 8;
-// Every block keeps its size in front of it, for realloc; the system allocator's alignment
-// is kept.
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
-constexpr std::size_t kHeaderBytes = kAlignment;
+// Every block keeps its size in front of it, for realloc. Blocks are aligned for a pointer:
+// the library's structures hold nothing wider than pointers and 64-bit integers. The
+// system allocator's 16 would cost a tenth more room for the tree of a large file, whose
+// million blocks are mostly 96 or 112 bytes.
+constexpr std::size_t kAlignment = alignof(std::uint64_t) > alignof(void*) ? alignof(std::uint64_t)
+                                                                           : alignof(void*);
+constexpr std::size_t kHeaderBytes = sizeof(std::size_t);
+static_assert(kHeaderBytes % kAlignment == 0);
 
 [[noreturn]] void outOfMemory(std::size_t size) {
   std::fprintf(stderr, "quorvel: out of memory (%zu bytes for the syntax tree)\n", size);
