@@ -566,7 +566,14 @@ class Json5Parser {
   // Skips white space and comments. Fails only on an unterminated comment or bad UTF-8.
   // Most calls stand at a token already: that check is inline, the loop is not.
   bool skipSpace() {
-    if (!atEnd() && !(byteClass(text_[pos_]) & kMayStartSpace)) return true;
+    if (atEnd()) return true;
+    if (!(byteClass(text_[pos_]) & kMayStartSpace)) return true;
+    // One space between tokens, as after a colon or a comma: the commonest case by far.
+    if (text_[pos_] == ' ' && pos_ + 1 < text_.size() &&
+        !(byteClass(text_[pos_ + 1]) & kMayStartSpace)) {
+      ++pos_;
+      return true;
+    }
     return skipSpaceAndComments();
   }
 
