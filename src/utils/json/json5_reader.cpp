@@ -1,6 +1,7 @@
 #include "utils/json/json5_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,7 @@ class TreeSink {
   void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
   void number(double d) { values_.push_back(JsonStorage::number(d)); }
   void string(std::string_view value) { values_.push_back(storage_->string(value)); }
-  void key(std::string_view name) { keys_.push_back(storage_->copy(name)); }
+  void key(std::string_view name) { keys_.push_back(kept(name)); }
   void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
   void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
 
@@ -95,7 +96,20 @@ class TreeSink {
     std::size_t firstKey;
   };
 
+  // The copy of `name` in the storage. Keys repeat from object to object: the storage holds
+  // one copy of each recent one, found by its length and ends.
+  std::string_view kept(std::string_view name) {
+    if (name.empty()) return {};
+    const std::size_t slot = (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                              static_cast<unsigned char>(name.back())) %
+                             recentKeys_.size();
+    std::string_view& recent = recentKeys_[slot];
+    if (recent != name) recent = storage_->copy(name);
+    return recent;
+  }
+
   std::shared_ptr<JsonStorage> storage_;
+  std::array<std::string_view, 64> recentKeys_{};
   std::vector<JsonValue> values_;
   std::vector<std::string_view> keys_;  // viewed in the storage
   std::vector<Frame> frames_;
