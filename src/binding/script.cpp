@@ -1,5 +1,7 @@
 #include "binding/script.h"
 
+#include <string>
+
 namespace quorvel::binding {
 
 Result<napi_value> runScript(napi_env env, const char* source) {
@@ -26,6 +28,41 @@ napi_ref compileFunction(napi_env env, const char* source) {
     napi_get_and_clear_last_exception(env, &ignored);
   }
   return nullptr;
+}
+
+Result<napi_value> nativeFunction(napi_env env, NativeFunction function) {
+  napi_value made = nullptr;
+  const napi_status status =
+      napi_create_function(env, function.name, NAPI_AUTO_LENGTH, function.callback, nullptr, &made);
+  if (status != napi_ok) {
+    return fail(status, std::string("Failed to create function `") + function.name + "`");
+  }
+  return made;
+}
+
+Result<napi_value> nativeFunctions(napi_env env, std::span<const NativeFunction> functions) {
+  napi_value object = nullptr;
+  napi_status status = napi_create_object(env, &object);
+  if (status != napi_ok) return fail(status, "Failed to create napi Object");
+  for (const NativeFunction& function : functions) {
+    QUORVEL_TRY(made, nativeFunction(env, function));
+    status = napi_set_named_property(env, object, function.name, made);
+    if (status != napi_ok) {
+      return fail(status, std::string("Failed to set property `") + function.name + "`");
+    }
+  }
+  return object;
+}
+
+Result<napi_value> callScript(napi_env env, const char* source, std::span<napi_value> args) {
+  QUORVEL_TRY(function, runScript(env, source));
+  napi_value global = nullptr, result = nullptr;
+  napi_status status = napi_get_global(env, &global);
+  if (status == napi_ok) {
+    status = napi_call_function(env, global, function, args.size(), args.data(), &result);
+  }
+  if (status != napi_ok) return fail(status, "Failed to run the module's own script");
+  return result;
 }
 
 }  // namespace quorvel::binding

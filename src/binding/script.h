@@ -6,6 +6,8 @@
 
 #include <node_api.h>
 
+#include <span>
+
 #include "binding/failure.h"
 
 namespace quorvel::binding {
@@ -16,5 +18,20 @@ Result<napi_value> runScript(napi_env env, const char* source);
 // A strong reference to the function that `source` evaluates to, or nullptr when it cannot
 // be compiled or is no function; any exception that left is cleared.
 napi_ref compileFunction(napi_env env, const char* source);
+
+struct NativeFunction {
+  const char* name;
+  napi_callback callback;
+};
+
+// A new function of the module's, named `name`.
+Result<napi_value> nativeFunction(napi_env env, NativeFunction function);
+
+// A new object whose members are new functions of the module's, by name: the native halves
+// that a script of the module's is handed.
+Result<napi_value> nativeFunctions(napi_env env, std::span<const NativeFunction> functions);
+
+// Calls the function that `source` evaluates to with `args` and gives its result.
+Result<napi_value> callScript(napi_env env, const char* source, std::span<napi_value> args);
 
 }  // namespace quorvel::binding

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "binding/class_registry.h"
 #include "binding/classes/element_json_file.h"
@@ -128,13 +129,8 @@ constexpr auto valueEnd = [](const ElementReferenceEntry& e, std::string_view te
   return e.valueEnd(text);
 };
 
-struct Native {
-  const char* name;
-  napi_callback callback;
-};
-
 // The native halves of the methods, each called with the hidden object and the index.
-constexpr Native kMethods[] = {
+constexpr NativeFunction kMethods[] = {
     {"getElementJsonFile", elementJsonFileOf},
     {"getElementType", textOf<elementType>},
     {"getFullElementType", textOf<fullElementType>},
@@ -219,38 +215,23 @@ napi_value referencePrototype(napi_env env, napi_callback_info info) {
 }
 
 Result<napi_value> makeScript(napi_env env) {
-  QUORVEL_TRY(factory, runScript(env, kScriptSource));
-  napi_value natives = nullptr, names = nullptr, function = nullptr;
-  napi_status status = napi_create_object(env, &natives);
-  if (status == napi_ok) status = napi_create_array(env, &names);
-  const auto add = [&](const char* name, napi_callback callback) {
-    if (status == napi_ok) {
-      status = napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function);
-    }
-    if (status == napi_ok) status = napi_set_named_property(env, natives, name, function);
-  };
-  add("findEntries", findEntries);
-  add("entryCount", entryCount);
+  std::vector<NativeFunction> natives{{"findEntries", findEntries}, {"entryCount", entryCount}};
+  napi_value names = nullptr;
+  napi_status status = napi_create_array(env, &names);
   std::uint32_t index = 0;
-  for (const Native& method : kMethods) {
-    add(method.name, method.callback);
+  for (const NativeFunction& method : kMethods) {
+    natives.push_back(method);
     napi_value name = nullptr;
-    if (status == napi_ok) status = napi_create_string_utf8(env, method.name, NAPI_AUTO_LENGTH, &name);
+    if (status == napi_ok) {
+      status = napi_create_string_utf8(env, method.name, NAPI_AUTO_LENGTH, &name);
+    }
     if (status == napi_ok) status = napi_set_element(env, names, index++, name);
   }
-  napi_value args[3] = {natives, names, nullptr};
-  if (status == napi_ok) {
-    status = napi_create_function(env, "prototypeOf", NAPI_AUTO_LENGTH, referencePrototype,
-                                  nullptr, &args[2]);
-  }
-  napi_value global = nullptr, methods = nullptr;
-  if (status == napi_ok) status = napi_get_global(env, &global);
-  if (status == napi_ok) status = napi_call_function(env, global, factory, 3, args, &methods);
-  if (status != napi_ok) {
-    return fail(status, std::string("Failed to make the methods of class `") +
-                            kElementJsonFileReferenceClass.jsName + "`");
-  }
-  return methods;
+  if (status != napi_ok) return fail(status, "Failed to create napi Array");
+  QUORVEL_TRY(functions, nativeFunctions(env, natives));
+  QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", referencePrototype}));
+  napi_value args[] = {functions, names, reader};
+  return callScript(env, kScriptSource, args);
 }
 
 const ClassRegistry::ClassRegistration registration(kElementJsonFileReferenceClass,

@@ -99,28 +99,13 @@ napi_value uriPrototype(napi_env env, napi_callback_info) {
 }
 
 Result<napi_value> makeScript(napi_env env) {
-  QUORVEL_TRY(factory, runScript(env, kScriptSource));
-  napi_value natives = nullptr, function = nullptr;
-  napi_status status = napi_create_object(env, &natives);
-  const auto add = [&](const char* name, napi_callback callback) {
-    if (status == napi_ok) {
-      status = napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function);
-    }
-    if (status == napi_ok) status = napi_set_named_property(env, natives, name, function);
-  };
-  add("wrapNewParsed", wrapNewFromText<&Uri::parse>);
-  add("wrapNewFile", wrapNewFromText<&Uri::file>);
-  add("toString", stringGetter<&Uri::toString>);
-  napi_value args[2] = {natives, nullptr};
-  if (status == napi_ok) {
-    status = napi_create_function(env, "prototypeOf", NAPI_AUTO_LENGTH, uriPrototype, nullptr,
-                                  &args[1]);
-  }
-  napi_value global = nullptr, methods = nullptr;
-  if (status == napi_ok) status = napi_get_global(env, &global);
-  if (status == napi_ok) status = napi_call_function(env, global, factory, 2, args, &methods);
-  if (status != napi_ok) return fail(status, "Failed to make the methods of class `Uri`");
-  return methods;
+  const NativeFunction natives[] = {{"wrapNewParsed", wrapNewFromText<&Uri::parse>},
+                                    {"wrapNewFile", wrapNewFromText<&Uri::file>},
+                                    {"toString", stringGetter<&Uri::toString>}};
+  QUORVEL_TRY(functions, nativeFunctions(env, natives));
+  QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", uriPrototype}));
+  napi_value args[] = {functions, reader};
+  return callScript(env, kScriptSource, args);
 }
 
 napi_value basename(napi_env env, napi_callback_info info) {
