@@ -230,9 +230,12 @@ class TreeWriter : public TapeBuilder {
     RecentShape* const recent =
         members.size() < recent_.size() ? &recent_[members.size()] : nullptr;
     if (recent != nullptr && recent->shape >= 0 &&
-        std::equal(
-            members.begin(), members.end(), recent->keys.begin(),
-            [](const utils::json::JsonMember& m, std::string_view key) { return m.key == key; })) {
+        std::equal(members.begin(), members.end(), recent->keys.begin(),
+                   [](const utils::json::JsonMember& m, std::string_view key) {
+                     // A document read from text keeps one copy of a repeated key.
+                     return m.key.size() == key.size() &&
+                            (m.key.data() == key.data() || m.key == key);
+                   })) {
       return recent->shape;
     }
     signature_.clear();
