@@ -47,10 +47,9 @@ bool isValid(std::string_view bytes) noexcept {
       if (word & kHighBits) break;
     }
     if (i >= n) break;
-    char32_t codePoint;
-    const int length = sequenceAt(bytes, i, codePoint);
-    if (length < 0) return false;
-    i += static_cast<std::size_t>(length);
+    const std::size_t length = sequenceLength(bytes.data() + i, bytes.data() + n);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }
