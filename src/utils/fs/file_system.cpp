@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "utils/prefault.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::fs {
 
 namespace {
+
+// Files from this size on are read into memory faulted in ahead.
+constexpr std::size_t kFaultedAtOnce = std::size_t{1} << 20;
 
 EntryType fromMode(mode_t mode) noexcept {
   if (S_ISDIR(mode)) return EntryType::Directory;
@@ -70,7 +74,11 @@ std::string readTextFile(const std::string& path) {
   // hint: the file may have changed since, and some report none.
   std::string content;
   std::size_t used = 0;
-  content.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+  const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
+  content.reserve(expected);
+  // A large file's room is fresh memory: faulted in at once rather than page by page.
+  if (expected >= kFaultedAtOnce) utils::prefault(content.data(), expected);
+  content.resize(expected);
   for (;;) {
     if (used == content.size()) content.resize(2 * content.size());
     const ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);

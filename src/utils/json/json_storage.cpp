@@ -6,12 +6,16 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "utils/prefault.h"
+
 namespace quorvel::utils::json {
 
 namespace {
 
 constexpr std::size_t kSmallestChunk = 256;
 constexpr std::size_t kLargestChunk = std::size_t{16} << 20;
+// The stretch of a large chunk faulted in at once.
+constexpr std::size_t kFaultedAhead = std::size_t{1} << 20;
 
 std::uint32_t sizeOf(std::size_t size) {
   if (size > std::numeric_limits<std::uint32_t>::max()) {
@@ -103,6 +107,7 @@ void* JsonStorage::allocateBytes(std::size_t bytes) {
   if (static_cast<std::size_t>(end_ - next_) < bytes) grow(bytes);
   void* at = next_;
   next_ += bytes;
+  if (next_ > faulted_) faultAhead();
   return at;
 }
 
@@ -111,7 +116,16 @@ void JsonStorage::grow(std::size_t bytes) {
   chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
   next_ = chunks_.back().get();
   end_ = next_ + size;
+  // A large chunk is faulted in a stretch at a time as it fills, never far beyond what is
+  // used: the first chunk is sized by a guess.
+  faulted_ = size >= kFaultedAhead ? next_ : end_;
   nextChunk_ = std::min(2 * nextChunk_, kLargestChunk);
+}
+
+void JsonStorage::faultAhead() noexcept {
+  std::byte* const from = faulted_;
+  faulted_ = static_cast<std::size_t>(end_ - next_) > kFaultedAhead ? next_ + kFaultedAhead : end_;
+  utils::prefault(from, static_cast<std::size_t>(faulted_ - from));
 }
 
 }  // namespace quorvel::utils::json

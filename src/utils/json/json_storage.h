@@ -45,10 +45,13 @@ class JsonStorage {
   T* allocate(std::size_t count);
   void* allocateBytes(std::size_t bytes);
   void grow(std::size_t bytes);
+  void faultAhead() noexcept;
 
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
+  // How far the chunk being carved is faulted in ahead of use: its end for a small chunk.
+  std::byte* faulted_ = nullptr;
   std::size_t nextChunk_;
 };
 
