@@ -107,10 +107,9 @@ std::optional<Literal> numberLiteral(std::string_view t) {
   return integer ? Literal::Integer : Literal::Decimal;
 }
 
-void checkNumber(
-    std::string_view text,
-    const quorvel::utils::Expected<quorvel::utils::json::JsonDocument,
-                                   quorvel::utils::json::Json5Error>& parsed) {
+void checkNumber(std::string_view text,
+                 const quorvel::utils::Expected<quorvel::utils::json::JsonDocument,
+                                                quorvel::utils::json::Json5Error>& parsed) {
   const std::size_t first = text.find_first_not_of(" \t\n\r");
   if (first == std::string_view::npos) return;
   const std::string_view t = text.substr(first, text.find_last_not_of(" \t\n\r") + 1 - first);

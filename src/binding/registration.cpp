@@ -58,9 +58,8 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
                                      ? napi_invalid_arg
                                      : napi_get_named_property(env, script, property.name, &made);
       if (status != napi_ok) {
-        return throwFailure(env, Failure(status, std::string("Failed to make `") +
-                                                     property.name + "` of class `" +
-                                                     info.jsName + "`"));
+        return throwFailure(env, Failure(status, std::string("Failed to make `") + property.name +
+                                                     "` of class `" + info.jsName + "`"));
       }
     }
     list.push_back({property.name, nullptr, property.callback, nullptr, nullptr, made,

@@ -13,8 +13,8 @@ namespace {
 // The result buffer is sized from fstat and grows by doubling: sizes around each edge.
 TEST(ReadTextFile, ReadsEveryByteOfRegularFilesOfAnySize) {
   const testing::TempDir dir;
-  for (const std::size_t size :
-       {0, 1, 4095, 4096, 4097, 8191, 8192, 65535, 65536, 65537, 1 << 20, (1 << 20) + 3}) {
+  for (const std::size_t size : {0, 1, 4095, 4096, 4097, 8191, 8192, 65535, 65536, 65537,
+                                 (1 << 20) - 1, 1 << 20, (1 << 20) + 3, 3 << 20}) {
     std::string bytes(size, 'x');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
     const std::string path = dir.write(std::to_string(size), bytes);

@@ -46,8 +46,9 @@ napi_value findEntries(napi_env env, napi_callback_info info) {
     napi_value holder = nullptr;
     const napi_status status = napi_create_object(frame.env(), &holder);
     if (status != napi_ok) return fail(status, "Failed to create napi Object");
-    QUORVEL_CHECK(attach(frame.env(), holder,
-                         FoundReferencesRecord{std::move(text), std::move(entries), std::move(file)}));
+    QUORVEL_CHECK(
+        attach(frame.env(), holder,
+               FoundReferencesRecord{std::move(text), std::move(entries), std::move(file)}));
     return holder;
   });
 }
@@ -55,9 +56,9 @@ napi_value findEntries(napi_env env, napi_callback_info info) {
 // The record behind a hidden object: any other value (the script passes undefined for a
 // `this` that is no reference) is refused as a wrong `this` would be.
 Result<const FoundReferencesRecord*> foundIn(const CallFrame& frame) {
-  QUORVEL_TRY(record, unwrapRecord(frame.env(), frame.arg(0), kElementJsonFileReferenceClass,
-                                   "Failed to unwrap exclusive reference of `",
-                                   "` type from napi value"));
+  QUORVEL_TRY(record,
+              unwrapRecord(frame.env(), frame.arg(0), kElementJsonFileReferenceClass,
+                           "Failed to unwrap exclusive reference of `", "` type from napi value"));
   return static_cast<const FoundReferencesRecord*>(record);
 }
 

@@ -138,23 +138,24 @@ napi_value port(napi_env env, napi_callback_info info) {
 }
 
 const ClassRegistry::ClassRegistration registration(
-    kUriClass, {
-                   staticMethod("basename", basename),
-                   staticMethod("dirname", dirname),
-                   staticScriptMethod("file"),
-                   method("fragment", stringGetter<&Uri::fragment>),
-                   method("fsPath", stringGetter<&Uri::fsPath>),
-                   method("host", stringGetter<&Uri::host>),
-                   method("isEqual", isEqual),
-                   staticScriptMethod("parse"),
-                   method("password", stringGetter<&Uri::password>),
-                   method("path", stringGetter<&Uri::path>),
-                   method("port", port),
-                   method("query", stringGetter<&Uri::query>),
-                   method("scheme", stringGetter<&Uri::scheme>),
-                   scriptMethod("toString"),
-                   method("username", stringGetter<&Uri::username>),
-               },
+    kUriClass,
+    {
+        staticMethod("basename", basename),
+        staticMethod("dirname", dirname),
+        staticScriptMethod("file"),
+        method("fragment", stringGetter<&Uri::fragment>),
+        method("fsPath", stringGetter<&Uri::fsPath>),
+        method("host", stringGetter<&Uri::host>),
+        method("isEqual", isEqual),
+        staticScriptMethod("parse"),
+        method("password", stringGetter<&Uri::password>),
+        method("path", stringGetter<&Uri::path>),
+        method("port", port),
+        method("query", stringGetter<&Uri::query>),
+        method("scheme", stringGetter<&Uri::scheme>),
+        scriptMethod("toString"),
+        method("username", stringGetter<&Uri::username>),
+    },
     makeScript);
 
 }  // namespace
