@@ -53,6 +53,21 @@ Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info
   return record;
 }
 
+namespace {
+
+constexpr const char* kWrongSelfPrefix = "Failed to unwrap exclusive reference of `";
+constexpr const char* kWrongSelfSuffix = "` type from napi value";
+
+}  // namespace
+
+Result<void*> unwrapSelf(napi_env env, napi_value value, const ClassInfo& info) {
+  return unwrapRecord(env, value, info, kWrongSelfPrefix, kWrongSelfSuffix);
+}
+
+utils::Unexpected<Failure> failWrongSelf(const ClassInfo& info) {
+  return fail(napi_invalid_arg, std::string(kWrongSelfPrefix) + info.jsName + kWrongSelfSuffix);
+}
+
 napi_value prototypeOf(napi_env env, const ClassInfo& info) {
   const napi_ref ref = ConstructorTable::current().findPrototype(info);
   napi_value prototype = nullptr;

@@ -32,6 +32,12 @@ void throwFailure(napi_env env, Failure failure);
 Result<void*> unwrapRecord(napi_env env, napi_value value, const ClassInfo& info,
                            const char* failurePrefix, const char* failureSuffix);
 
+// The record wrapped in `value` when it is one of class `info`, taken as a method's `this`;
+// the failure says the `this` is wrong otherwise.
+Result<void*> unwrapSelf(napi_env env, napi_value value, const ClassInfo& info);
+// What a method of class `info` says of a wrong `this`.
+utils::Unexpected<Failure> failWrongSelf(const ClassInfo& info);
+
 // Constructs an object with `constructor`, as only the module may (the factory flag set).
 napi_status constructInstance(napi_env env, napi_value constructor, napi_value* object);
 // Creates the JavaScript object of class `info` and wraps `record` into it; on failure the
@@ -61,9 +67,7 @@ class CallFrame {
 
   template <typename Record>
   Result<Record*> self() const {
-    QUORVEL_TRY(record, unwrapRecord(env_, this_, Record::kClass,
-                                     "Failed to unwrap exclusive reference of `",
-                                     "` type from napi value"));
+    QUORVEL_TRY(record, unwrapSelf(env_, this_, Record::kClass));
     return static_cast<Record*>(record);
   }
   template <typename Record>

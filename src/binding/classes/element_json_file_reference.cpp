@@ -56,9 +56,7 @@ napi_value findEntries(napi_env env, napi_callback_info info) {
 // The record behind a hidden object: any other value (the script passes undefined for a
 // `this` that is no reference) is refused as a wrong `this` would be.
 Result<const FoundReferencesRecord*> foundIn(const CallFrame& frame) {
-  QUORVEL_TRY(record,
-              unwrapRecord(frame.env(), frame.arg(0), kElementJsonFileReferenceClass,
-                           "Failed to unwrap exclusive reference of `", "` type from napi value"));
+  QUORVEL_TRY(record, unwrapSelf(frame.env(), frame.arg(0), kElementJsonFileReferenceClass));
   return static_cast<const FoundReferencesRecord*>(record);
 }
 
@@ -78,11 +76,7 @@ struct EntryIn {
 Result<EntryIn> entryIn(const CallFrame& frame) {
   QUORVEL_TRY(found, foundIn(frame));
   QUORVEL_TRY(index, frame.uint32(1));
-  if (index >= found->entries.size()) {
-    return fail(napi_invalid_arg, "Failed to unwrap exclusive reference of `" +
-                                      std::string(kElementJsonFileReferenceClass.jsName) +
-                                      "` type from napi value");
-  }
+  if (index >= found->entries.size()) return failWrongSelf(kElementJsonFileReferenceClass);
   return EntryIn{*found, found->entries[index]};
 }
 
