@@ -80,15 +80,11 @@ napi_value wrapNewFromText(napi_env env, napi_callback_info info) {
   return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     TextBuffer buffer;
     QUORVEL_TRY(text, frame.text(1, buffer));
-    // A prototype is held only beside its constructor; without one, construction also
-    // reports a class missing from the table.
-    if (prototypeOf(frame.env(), kUriClass) == nullptr) {
-      return wrap(frame.env(), UriRecord{Make(text)});
-    }
     UriRecord record{Make(text)};
     QUORVEL_TRY(href, fromString(frame.env(), record.uri.toString()));
-    QUORVEL_CHECK(attach(frame.env(), frame.arg(0), std::move(record)));
-    return href;
+    QUORVEL_TRY(object, wrapInto(frame.env(), frame.arg(0), std::move(record)));
+    // wrapInto constructs an object of its own when the class has no prototype in the table.
+    return object == frame.arg(0) ? href : object;
   });
 }
 
