@@ -9,6 +9,7 @@
 // pass, and a table slot, for each one; this costs two fields.
 #include "references/element_json_file_reference.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,19 +211,12 @@ napi_value referencePrototype(napi_env env, napi_callback_info info) {
 }
 
 Result<napi_value> makeScript(napi_env env) {
+  std::vector<NativeFunction> methods(std::begin(kMethods), std::end(kMethods));
+  QUORVEL_TRY(names, fromArray(env, methods, [env](const NativeFunction& method) {
+                return fromString(env, method.name);
+              }));
   std::vector<NativeFunction> natives{{"findEntries", findEntries}, {"entryCount", entryCount}};
-  napi_value names = nullptr;
-  napi_status status = napi_create_array(env, &names);
-  std::uint32_t index = 0;
-  for (const NativeFunction& method : kMethods) {
-    natives.push_back(method);
-    napi_value name = nullptr;
-    if (status == napi_ok) {
-      status = napi_create_string_utf8(env, method.name, NAPI_AUTO_LENGTH, &name);
-    }
-    if (status == napi_ok) status = napi_set_element(env, names, index++, name);
-  }
-  if (status != napi_ok) return fail(status, "Failed to create napi Array");
+  natives.insert(natives.end(), methods.begin(), methods.end());
   QUORVEL_TRY(functions, nativeFunctions(env, natives));
   QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", referencePrototype}));
   napi_value args[] = {functions, names, reader};
