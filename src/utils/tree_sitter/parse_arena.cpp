@@ -144,10 +144,6 @@ struct ParseArena::State {
     return std::find(large.begin(), large.end(), block);
   }
 
-  [[nodiscard]] bool owns(const void* block) noexcept {
-    return carved(block) || findLarge(block) != large.end();
-  }
-
   static std::size_t& sizeOf(void* block) noexcept {
     return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeaderBytes);
   }
@@ -184,8 +180,9 @@ struct ParseArena::State {
     return block;
   }
 
-  void* reallocate(void* block, std::size_t size) {
-    if (!carved(block)) {
+  // `isCarved`: whether this arena carved `block`, or else holds it in `large`.
+  void* reallocate(void* block, std::size_t size, bool isCarved) {
+    if (!isCarved) {
       const auto at = findLarge(block);
       void* moved = std::realloc(block, size);
       if (moved == nullptr && size > 0) outOfMemory(size);
@@ -203,12 +200,12 @@ struct ParseArena::State {
     }
     void* moved = allocate(size);
     std::memcpy(moved, block, old);
-    release(block);
+    release(block, true);
     return moved;
   }
 
-  void release(void* block) noexcept {
-    if (!carved(block)) {
+  void release(void* block, bool isCarved) noexcept {
+    if (!isCarved) {
       // Freed before the arena ends: a large block is never kept for it.
       *findLarge(block) = large.back();
       large.pop_back();
@@ -228,12 +225,19 @@ namespace {
 
 thread_local ParseArena::State* innermost = nullptr;
 
-// The arena on this thread that `block` came from, if any.
-ParseArena::State* ownerOf(const void* block) noexcept {
+// The arena on this thread that `block` came from, if any, and whether it carved the block
+// or holds it as a large one.
+struct Owner {
+  ParseArena::State* state = nullptr;
+  bool carved = false;
+};
+
+Owner ownerOf(const void* block) noexcept {
   for (ParseArena::State* state = innermost; state != nullptr; state = state->outer) {
-    if (state->owns(block)) return state;
+    if (state->carved(block)) return {state, true};
+    if (state->findLarge(block) != state->large.end()) return {state, false};
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -292,8 +296,8 @@ extern "C" void* quorvel_ts_calloc(size_t count, size_t size) {
 
 extern "C" void* quorvel_ts_realloc(void* block, size_t size) {
   if (block == nullptr) return quorvel_ts_malloc(size);
-  if (ParseArena::State* arena = quorvel::utils::tree_sitter::ownerOf(block)) {
-    return arena->reallocate(block, size);
+  if (const auto owner = quorvel::utils::tree_sitter::ownerOf(block); owner.state != nullptr) {
+    return owner.state->reallocate(block, size, owner.carved);
   }
   void* moved = std::realloc(block, size);
   if (moved == nullptr && size > 0) quorvel::utils::tree_sitter::outOfMemory(size);
@@ -302,8 +306,8 @@ extern "C" void* quorvel_ts_realloc(void* block, size_t size) {
 
 extern "C" void quorvel_ts_free(void* block) {
   if (block == nullptr) return;
-  if (ParseArena::State* arena = quorvel::utils::tree_sitter::ownerOf(block)) {
-    arena->release(block);
+  if (const auto owner = quorvel::utils::tree_sitter::ownerOf(block); owner.state != nullptr) {
+    owner.state->release(block, owner.carved);
     return;
   }
   std::free(block);
