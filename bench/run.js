@@ -51,11 +51,22 @@ function timeOnce(fn) {
   return ms;
 }
 
+// Collects the garbage of earlier runs on both sides before the next is timed. The engine
+// frees a dead JavaScript value at once, but the native record behind a dead object of the
+// add-on only when its finalizer runs, which Node-API does from an immediate: the event loop
+// must turn once, as it does between the calls of any host.
+async function settle() {
+  if (!global.gc) return;
+  global.gc();
+  await new Promise((resolve) => setImmediate(resolve));
+  global.gc();
+}
+
 // Times each side `rounds` times after one warm-up run of each, rotating which side goes first
 // in each round; gives the median milliseconds per side. A side in `selfTimed` measures
 // itself (a spawned C++ benchmark, whose start-up is not the peer's time) and returns an
 // object of milliseconds per name; the timed sides and its names go in the result together.
-function interleaved(rounds, sides, selfTimed = {}) {
+async function interleaved(rounds, sides, selfTimed = {}) {
   const names = [...Object.keys(sides), ...Object.keys(selfTimed)];
   const times = {};
   const record = (n, ms) => (times[n] ??= []).push(ms);
@@ -63,7 +74,7 @@ function interleaved(rounds, sides, selfTimed = {}) {
   for (let r = 0; r < rounds; ++r) {
     for (let k = 0; k < names.length; ++k) {
       const n = names[(r + k) % names.length];
-      if (global.gc) global.gc();
+      await settle();
       if (n in sides) {
         record(n, timeOnce(sides[n]));
       } else {
@@ -120,7 +131,7 @@ function fileUrl(p) {
 const isProjectProfile = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
   && v.app !== null && typeof v.app === 'object' && !Array.isArray(v.app) && Array.isArray(v.modules);
 
-function walkMeasures(work) {
+async function walkMeasures(work) {
   const tree = path.join(work, 'workspace');
   const marker = path.join(tree, '.complete');
   let counts;
@@ -136,7 +147,7 @@ function walkMeasures(work) {
   const findArgs = [tree, '(', '-name', 'node_modules', '-o', '-name', 'oh_modules', '-o', '-name', '.*', ')',
     '-prune', '-o', '-print'];
   let expected = -1;
-  const t = interleaved(5, {
+  const t = await interleaved(5, {
     quorvel: () => {
       const projects = quorvel.Project.findAll(detector);
       if (expected >= 0 && projects.length !== expected) throw new Error('project count differs');
@@ -177,20 +188,20 @@ function walkMeasures(work) {
   return rows;
 }
 
-function json5ReaderMeasures(work) {
+async function json5ReaderMeasures(work) {
   const profile = path.join(work, 'profile.json5');
   const big = path.join(work, 'big.json5');
   fs.writeFileSync(profile, inputs.PROFILE);
   fs.writeFileSync(big, inputs.bigJson5Document(5_000_000));
   const profileText = fs.readFileSync(profile, 'utf8');
   const bigText = fs.readFileSync(big, 'utf8');
-  const node = () => ({
-    profile: interleaved(15, { p: () => { for (let i = 0; i < 200; ++i) JSON5.parse(profileText); return 0; } }).p / 200,
-    big: interleaved(5, { p: () => JSON5.parse(bigText) }).p,
+  const node = async () => ({
+    profile: (await interleaved(15, { p: () => { for (let i = 0; i < 200; ++i) JSON5.parse(profileText); return 0; } })).p / 200,
+    big: (await interleaved(5, { p: () => JSON5.parse(bigText) })).p,
   });
-  const before = node();
+  const before = await node();
   const c = googleBenchmark('json5_bench', [profile, big]);
-  const after = node();
+  const after = await node();
   const kb = (Buffer.byteLength(profileText) / 1024).toFixed(1);
   const mb = (Buffer.byteLength(bigText) / 1e6).toFixed(1);
   return [
@@ -201,7 +212,7 @@ function json5ReaderMeasures(work) {
   ];
 }
 
-function profileMeasures(work) {
+async function profileMeasures(work) {
   const dir = path.join(work, 'projects');
   const count = 2000;
   const dirs = [];
@@ -226,11 +237,11 @@ function profileMeasures(work) {
     if (!fs.statSync(d).isDirectory()) throw new Error('not a directory');
     return JSON5.parse(fs.readFileSync(path.join(d, 'build-profile.json5'), 'utf8'));
   };
-  const small = interleaved(7, {
+  const small = await interleaved(7, {
     quorvel: () => dirs.map(viaQuorvel),
     node: () => dirs.map(viaNode),
   });
-  const big = interleaved(7, {
+  const big = await interleaved(7, {
     quorvel: () => viaQuorvel(bigDir),
     node: () => JSON5.parse(fs.readFileSync(bigProfilePath, 'utf8')),
   });
@@ -253,7 +264,7 @@ async function elementMeasures(work) {
 
   const file = quorvel.ElementJsonFile.create(chain.elementDirectory, parseFile);
   const text = fs.readFileSync(parseFile, 'utf8');
-  const p = interleaved(9, { quorvel: () => file.parse(), peer: () => JSON.parse(text) });
+  const p = await interleaved(9, { quorvel: () => file.parse(), peer: () => JSON.parse(text) });
   rows.push({ key: 'element-parse', measure: `ElementJsonFile.parse, ${(text.length / 1e6).toFixed(1)} MB element file`,
     peer: 'JSON.parse of the text', quorvel: p.quorvel, peerTime: p.peer, goal: 2.0 });
 
@@ -266,7 +277,7 @@ async function elementMeasures(work) {
   const refs = quorvel.ElementJsonFile.create(chain.elementDirectory, refsFile);
   // The bare parse runs in its own process between the JavaScript sides, so that all three
   // share the machine's good and bad stretches.
-  const r = interleaved(5, {
+  const r = await interleaved(5, {
     quorvel: () => {
       const found = quorvel.ElementJsonFileReference.findAll(refs);
       if (found.length !== 100_000) throw new Error(`findAll found ${found.length}`);
@@ -350,15 +361,15 @@ function webTreeSitterEntries(parser, text) {
   return out;
 }
 
-function uriMeasures() {
+async function uriMeasures() {
   const urls = inputs.urls(10_000);
   const paths = inputs.absolutePaths(10_000);
   const { URL, pathToFileURL: toFileURL } = require('node:url');
-  const parse = interleaved(41, {
+  const parse = await interleaved(41, {
     quorvel: () => { let n = 0; for (const u of urls) n += quorvel.Uri.parse(u).toString().length; return n; },
     peer: () => { let n = 0; for (const u of urls) n += new URL(u).href.length; return n; },
   });
-  const file = interleaved(41, {
+  const file = await interleaved(41, {
     quorvel: () => { let n = 0; for (const p of paths) n += quorvel.Uri.file(p).toString().length; return n; },
     peer: () => { let n = 0; for (const p of paths) n += toFileURL(p).href.length; return n; },
   });
@@ -370,7 +381,7 @@ function uriMeasures() {
   ];
 }
 
-function qualifierMeasures() {
+async function qualifierMeasures() {
   const names = inputs.qualifierNames(100_000);
   const analyze = makeAnalyzer(tablesFrom(quorvel.QualifierUtils));
   // The peer must agree with the add-on, or the comparison means nothing.
@@ -379,7 +390,7 @@ function qualifierMeasures() {
     const b = JSON.stringify(analyze(n));
     if (a !== b) throw new Error(`the JavaScript analysis differs on ${JSON.stringify(n)}: ${a} vs ${b}`);
   }
-  const t = interleaved(9, {
+  const t = await interleaved(9, {
     quorvel: () => { let k = 0; for (const n of names) k += quorvel.QualifierUtils.analyzeQualifier(n).length; return k; },
     peer: () => { let k = 0; for (const n of names) k += analyze(n).length; return k; },
   });
