@@ -256,6 +256,41 @@ TEST(Json5Reader, MembersSortedAndUniqueForAnyKeyOrder) {
   }
 }
 
+// The same orders in one document, each twice in a row and then all again: an object whose
+// keys come as those of an object before it may be put in order as that one was, and one
+// whose keys differ must not be.
+TEST(Json5Reader, MembersSortedAndUniqueAcrossObjectsOfOneDocument) {
+  const std::vector<std::vector<std::string>> orders = {
+      {"b", "a"},      {"a", "b"},      {"b", "a", "b"}, {"b", "b", "a"},      {"c", "a", "b"},
+      {"c", "b", "a"}, {"b", "c", "a"}, {"b", "a"},      {"z", "y", "x", "w"}, {"y", "z", "w", "x"},
+  };
+  std::string text = "[";
+  std::vector<JsonDocument> want;
+  int next = 0;
+  const auto add = [&](const std::vector<std::string>& keys) {
+    text += "{";
+    std::map<std::string, std::int64_t> expected;
+    for (const std::string& key : keys) {
+      text += key + ": " + std::to_string(next) + ",";
+      expected[key] = next++;
+    }
+    text += "},";
+    Members members;
+    for (const auto& [key, value] : expected) members.emplace_back(key, integer(value));
+    want.push_back(obj(std::move(members)));
+  };
+  for (const auto& keys : orders) {
+    add(keys);
+    add(keys);
+  }
+  for (const auto& keys : orders) add(keys);
+  text += "]";
+  SCOPED_TRACE(text);
+  const auto result = parseJson5(text);
+  ASSERT_TRUE(result) << describe(result);
+  EXPECT_EQ(result.value(), arr(want));
+}
+
 TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
   const std::string bom = "\xEF\xBB\xBF";
   const std::string nbsp = "\xC2\xA0";
@@ -367,6 +402,54 @@ TEST(Json5Reader, StringEscapes) {
       {"'abc\\", std::nullopt, "unterminated string"},
       {"\"mixed'", std::nullopt, "unterminated string"},
   });
+}
+
+// Plain runs of a string are scanned several bytes at a time: whatever ends a run must be
+// seen at any offset, for either quote, before and after an escape, with and without
+// bytes after it in the text.
+TEST(Json5Reader, StringRunsEndWhereverTheirEndStands) {
+  struct Stop {
+    std::string written;  // between the run and the rest
+    std::optional<std::string> read;
+    std::string error = {};
+  };
+  for (const char quote : {'"', '\''}) {
+    const std::string other(1, quote == '"' ? '\'' : '"');
+    const std::vector<Stop> stops = {
+        {other, other},
+        {"\\n", "\n"},
+        {"\\" + std::string(1, quote), std::string(1, quote)},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xE6\xA8\xA1", "\xE6\xA8\xA1"},
+        {"\x7F", "\x7F"},
+        {"\n", std::nullopt, "unterminated string"},
+        {"\r", std::nullopt, "unterminated string"},
+        {"\xFF", std::nullopt, "invalid UTF-8"},
+        {"\x80", std::nullopt, "invalid UTF-8"},
+    };
+    for (std::size_t length = 0; length <= 40; ++length) {
+      const std::string run(length, 'a');
+      for (const std::string& rest : {std::string(), std::string("b"), std::string(19, 'c')}) {
+        std::vector<Case> cases = {
+            {quote + run + rest + quote, str(run + rest)},
+            {quote + run + rest, std::nullopt, "unterminated string"},
+            // A run that follows an escape.
+            {quote + std::string("\\t") + run + rest + quote, str("\t" + run + rest)},
+        };
+        for (const Stop& stop : stops) {
+          const std::string text = quote + run + stop.written + rest + quote;
+          if (stop.read) {
+            cases.push_back({text, str(run + *stop.read + rest)});
+            cases.push_back({quote + std::string("\\t") + run + stop.written + rest + quote,
+                             str("\t" + run + *stop.read + rest)});
+          } else {
+            cases.push_back({text, std::nullopt, stop.error});
+          }
+        }
+        expectCases(cases);
+      }
+    }
+  }
 }
 
 TEST(Json5Reader, LoneSurrogateEscapesBecomeReplacementCharacters) {

@@ -14,9 +14,11 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,6 +124,33 @@ inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
 
 inline std::uint8_t byteClass(char c) noexcept {
   return kByteClass[static_cast<unsigned char>(c)];
+}
+
+// The first byte from `p` on that ends a run of plain characters in a string quoted by
+// `quote`: the quote, a backslash, a line break or a byte beyond ASCII; `end` when there is
+// none. Eight bytes are tested at a time: a byte equal to c leaves a zero in x = word ^ c,
+// and (x - 0x01..) & ~x & 0x80.. marks the lowest such byte exactly (a borrow can mark only
+// higher ones).
+inline const char* endOfStringRun(const char* p, const char* end, char quote) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto equalTo = [](std::uint64_t word, unsigned char c) {
+      const std::uint64_t x = word ^ (kOnes * c);
+      return (x - kOnes) & ~x & kHighs;
+    };
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t stops = equalTo(word, static_cast<unsigned char>(quote)) |
+                                  equalTo(word, '\\') | equalTo(word, '\n') | equalTo(word, '\r') |
+                                  (word & kHighs);
+      if (stops != 0) return p + std::countr_zero(stops) / 8;
+    }
+  }
+  const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
+  while (p < end && !(byteClass(*p) & endsRun)) ++p;
+  return p;
 }
 
 // Whether the three bytes at `p` (well-formed UTF-8) are U+2028 or U+2029, which end a line.
@@ -234,11 +263,11 @@ class Json5Parser {
     if (isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'I' || c == 'N') {
       return readNumber();
     }
-    if (readWord("true")) {
+    if (c == 't' && readWord("true")) {
       sink_.boolean(true);
-    } else if (readWord("false")) {
+    } else if (c == 'f' && readWord("false")) {
       sink_.boolean(false);
-    } else if (readWord("null")) {
+    } else if (c == 'n' && readWord("null")) {
       sink_.null();
     } else {
       return failUnexpected();
@@ -257,7 +286,8 @@ class Json5Parser {
     const char sign = peek() == '+' || peek() == '-' ? text_[pos_++] : '\0';
     // Only the four listed spellings read as null; "+Infinity" and "+NaN" are not finite
     // numbers and have no place in a JSON value.
-    if (readWord("Infinity") || readWord("NaN")) {
+    const char lead = peek();
+    if ((lead == 'I' && readWord("Infinity")) || (lead == 'N' && readWord("NaN"))) {
       if (sign == '+') return fail(start, "non-finite number");
       sink_.null();
       return true;
@@ -372,12 +402,11 @@ class Json5Parser {
     const char quote = text_[pos_++];
     // Most strings hold no escape or line break: copy them at once, checking only that
     // their non-ASCII characters are UTF-8.
-    const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
     const char* const end = text_.data() + text_.size();
     const char* const first = text_.data() + pos_;
     const char* p = first;
     for (;;) {
-      while (p < end && !(byteClass(*p) & endsRun)) ++p;
+      p = endOfStringRun(p, end, quote);
       if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
       const std::size_t length = utf8::sequenceLength(p, end);
       if (length == 0) return failInvalidUtf8(p);
@@ -408,9 +437,10 @@ class Json5Parser {
         out.append(at, length);
         pos_ += length;
       } else {
-        const std::size_t run = pos_;
-        while (!atEnd() && !(byteClass(text_[pos_]) & endsRun)) ++pos_;
-        out.append(text_.substr(run, pos_ - run));
+        const char* const run = text_.data() + pos_;
+        const char* const runEnd = endOfStringRun(run, end, quote);
+        out.append(run, runEnd);
+        pos_ = static_cast<std::size_t>(runEnd - text_.data());
       }
     }
     return fail(start, "unterminated string");

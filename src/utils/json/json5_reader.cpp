@@ -58,6 +58,9 @@ class TreeSink {
     for (std::size_t i = 1; i < count && sorted; ++i) sorted = keyBefore(keys[i - 1], keys[i]);
     if (sorted) {
       for (std::size_t i = 0; i < count; ++i) members_.push_back({keys[i], values[i]});
+    } else if (count == lastUnsorted_.size() &&
+               std::equal(keys, keys + count, lastUnsorted_.begin(), sameCopy)) {
+      for (const std::uint32_t at : lastPicked_) members_.push_back({keys[at], values[at]});
     } else {
       // Sorts the members' places. Stable, so that of equal keys the last one written comes
       // last and wins.
@@ -76,11 +79,14 @@ class TreeSink {
       } else {
         std::stable_sort(order_.begin(), order_.end(), byKey);
       }
+      lastPicked_.clear();
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t at = order_[i];
         if (i + 1 < count && keys[order_[i + 1]] == keys[at]) continue;
+        lastPicked_.push_back(at);
         members_.push_back({keys[at], values[at]});
       }
+      lastUnsorted_.assign(keys, keys + count);
     }
     keys_.resize(frame.firstKey);
     values_.resize(frame.firstValue);
@@ -108,6 +114,11 @@ class TreeSink {
     return recent;
   }
 
+  // Whether two keys are the same copy in the storage, which makes them equal.
+  static bool sameCopy(std::string_view a, std::string_view b) noexcept {
+    return a.data() == b.data() && a.size() == b.size();
+  }
+
   std::shared_ptr<JsonStorage> storage_;
   std::array<std::string_view, 64> recentKeys_{};
   std::vector<JsonValue> values_;
@@ -115,6 +126,10 @@ class TreeSink {
   std::vector<Frame> frames_;
   std::vector<JsonMember> members_;   // room for closeObject
   std::vector<std::uint32_t> order_;  // room for closeObject's sorting
+  // Objects of one shape come again and again, with their keys out of order in the same way:
+  // the keys of the last object that needed sorting, and the places it took its members from.
+  std::vector<std::string_view> lastUnsorted_;
+  std::vector<std::uint32_t> lastPicked_;
 };
 
 }  // namespace
