@@ -241,7 +241,9 @@ async function profileMeasures(work) {
     quorvel: () => dirs.map(viaQuorvel),
     node: () => dirs.map(viaNode),
   });
-  const big = await interleaved(7, {
+  // The peer takes over a second a round here, so that the machine's slower and faster
+  // stretches fall unevenly on few rounds: more of them steady the medians.
+  const big = await interleaved(11, {
     quorvel: () => viaQuorvel(bigDir),
     node: () => JSON5.parse(fs.readFileSync(bigProfilePath, 'utf8')),
   });
