@@ -179,11 +179,14 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
   if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
   auto* bytesOut = static_cast<unsigned char*>(data);
   unsigned char* out = bytesOut;
-  for (const auto* part : {&tape.keyTable, &tape.shapeTable, &tape.ops}) {
-    if (part->empty()) continue;
-    std::memcpy(out, part->data(), part->size() * sizeof(std::int32_t));
-    out += part->size() * sizeof(std::int32_t);
-  }
+  const auto put = [&out](const auto& part) {
+    if (part.empty()) return;
+    std::memcpy(out, part.data(), part.size() * sizeof(std::int32_t));
+    out += part.size() * sizeof(std::int32_t);
+  };
+  put(tape.keyTable);
+  put(tape.shapeTable);
+  put(tape.ops);
   if (!tape.numbers.empty()) {
     std::memcpy(bytesOut + numbersOffset, tape.numbers.data(),
                 tape.numbers.size() * sizeof(double));

@@ -325,7 +325,7 @@ class StreamWriter : public TapeBuilder {
 
   std::optional<JsonTape> run() {
     std::vector<std::int32_t> shapes(localSignatures_.size(), -1);
-    std::vector<std::int32_t>& ops = tape_.ops;
+    TapeOps& ops = tape_.ops;
     for (std::size_t at = 0; at < ops.size(); at += widthOf(ops[at])) {
       if (ops[at] != kTapeObject) continue;
       std::int32_t& shape = shapes[static_cast<std::size_t>(ops[at + 1])];
@@ -390,7 +390,7 @@ class StreamWriter : public TapeBuilder {
                     tape_.numbers.end());
     ascii_.assign(tape_.ascii, start.ascii);
     other_.assign(tape_.other, start.other);
-    tape_.ops.resize(start.ops);
+    tape_.ops.truncate(start.ops);
     tape_.numbers.resize(start.numbers);
     tape_.ascii.resize(start.ascii);
     tape_.other.resize(start.other);
@@ -456,6 +456,14 @@ class StreamWriter : public TapeBuilder {
 };
 
 }  // namespace
+
+void TapeOps::grow() {
+  const std::size_t capacity = std::max<std::size_t>(2 * capacity_, 1024);
+  auto data = std::make_unique_for_overwrite<std::int32_t[]>(capacity);
+  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_ * sizeof(std::int32_t));
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
 
 void JsonTape::clear() noexcept {
   keyTable.clear();

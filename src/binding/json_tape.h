@@ -15,10 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "binding/thread_state.h"
@@ -39,10 +41,55 @@ enum JsonTapeOp : std::int32_t {
   kTapeObject = 7
 };
 
+// The tape's ops: a growable array of integers whose push_back is always inline, since the
+// writers call it for nearly every value and the compiler does not always inline
+// std::vector's.
+class TapeOps {
+ public:
+  TapeOps() = default;
+  TapeOps(TapeOps&& other) noexcept
+      : data_(std::move(other.data_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  TapeOps& operator=(TapeOps&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
+  void push_back(std::int32_t op) {
+    if (size_ == capacity_) [[unlikely]]
+      grow();
+    data_[size_++] = op;
+  }
+  // Shortens the ops to their first `size`.
+  void truncate(std::size_t size) noexcept {
+    if (size < size_) size_ = size;
+  }
+  void clear() noexcept { size_ = 0; }
+
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
+  [[nodiscard]] const std::int32_t* data() const noexcept { return data_.get(); }
+  [[nodiscard]] const std::int32_t* begin() const noexcept { return data_.get(); }
+  [[nodiscard]] const std::int32_t* end() const noexcept { return data_.get() + size_; }
+  std::int32_t& operator[](std::size_t at) noexcept { return data_[at]; }
+  std::int32_t operator[](std::size_t at) const noexcept { return data_[at]; }
+
+ private:
+  void grow();
+
+  std::unique_ptr<std::int32_t[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct JsonTape {
   std::vector<std::int32_t> keyTable;
   std::vector<std::int32_t> shapeTable;
-  std::vector<std::int32_t> ops;
+  TapeOps ops;
   std::vector<double> numbers;
   std::string ascii;
   // UTF-16, the engine's own form of such strings, so that making the pool is one copy.
