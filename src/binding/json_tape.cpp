@@ -139,7 +139,7 @@ class TapeBuilder {
   std::int32_t append(std::string_view value) {
     const std::size_t start = tape_.ascii.size();
     if (kMostPoolUnits - start < value.size()) return -1;
-    tape_.ascii.append(value);
+    tape_.ascii.append(value.data(), value.size());
     return static_cast<std::int32_t>(start);
   }
 
@@ -325,7 +325,7 @@ class StreamWriter : public TapeBuilder {
 
   std::optional<JsonTape> run() {
     std::vector<std::int32_t> shapes(localSignatures_.size(), -1);
-    TapeOps& ops = tape_.ops;
+    TapeBuffer<std::int32_t>& ops = tape_.ops;
     for (std::size_t at = 0; at < ops.size(); at += widthOf(ops[at])) {
       if (ops[at] != kTapeObject) continue;
       std::int32_t& shape = shapes[static_cast<std::size_t>(ops[at + 1])];
@@ -388,11 +388,11 @@ class StreamWriter : public TapeBuilder {
     ops_.assign(tape_.ops.begin() + static_cast<std::ptrdiff_t>(start.ops), tape_.ops.end());
     numbers_.assign(tape_.numbers.begin() + static_cast<std::ptrdiff_t>(start.numbers),
                     tape_.numbers.end());
-    ascii_.assign(tape_.ascii, start.ascii);
+    ascii_.assign(tape_.ascii.begin() + start.ascii, tape_.ascii.end());
     other_.assign(tape_.other, start.other);
     tape_.ops.truncate(start.ops);
     tape_.numbers.resize(start.numbers);
-    tape_.ascii.resize(start.ascii);
+    tape_.ascii.truncate(start.ascii);
     tape_.other.resize(start.other);
     sorted_.clear();
     for (std::size_t k = 0; k < count; ++k) {
@@ -407,7 +407,7 @@ class StreamWriter : public TapeBuilder {
           tape_.numbers.end(),
           numbers_.begin() + static_cast<std::ptrdiff_t>(from.numbers - start.numbers),
           numbers_.begin() + static_cast<std::ptrdiff_t>(to.numbers - start.numbers));
-      tape_.ascii.append(ascii_, from.ascii - start.ascii, to.ascii - from.ascii);
+      tape_.ascii.append(ascii_.data() + (from.ascii - start.ascii), to.ascii - from.ascii);
       tape_.other.append(other_, from.other - start.other, to.other - from.other);
       for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;
            at += widthOf(ops_[at])) {
@@ -456,14 +456,6 @@ class StreamWriter : public TapeBuilder {
 };
 
 }  // namespace
-
-void TapeOps::grow() {
-  const std::size_t capacity = std::max<std::size_t>(2 * capacity_, 1024);
-  auto data = std::make_unique_for_overwrite<std::int32_t[]>(capacity);
-  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_ * sizeof(std::int32_t));
-  data_ = std::move(data);
-  capacity_ = capacity;
-}
 
 void JsonTape::clear() noexcept {
   keyTable.clear();

@@ -13,8 +13,10 @@
 // in the pools, in the order the value holds them, then the keys of the key table.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,29 +43,34 @@ enum JsonTapeOp : std::int32_t {
   kTapeObject = 7
 };
 
-// The tape's ops: a growable array of integers whose push_back is always inline, since the
-// writers call it for nearly every value and the compiler does not always inline
-// std::vector's.
-class TapeOps {
+// A growable array for the tape's ops and ASCII texts, whose appends are always inline: the
+// writers append for nearly every value, and the compiler does not always inline those of
+// std::vector and std::string.
+template <typename T>
+class TapeBuffer {
  public:
-  TapeOps() = default;
-  TapeOps(TapeOps&& other) noexcept
+  TapeBuffer() = default;
+  TapeBuffer(TapeBuffer&& other) noexcept
       : data_(std::move(other.data_)),
         size_(std::exchange(other.size_, 0)),
         capacity_(std::exchange(other.capacity_, 0)) {}
-  TapeOps& operator=(TapeOps&& other) noexcept {
+  TapeBuffer& operator=(TapeBuffer&& other) noexcept {
     data_ = std::move(other.data_);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     return *this;
   }
 
-  void push_back(std::int32_t op) {
-    if (size_ == capacity_) [[unlikely]]
-      grow();
-    data_[size_++] = op;
+  void push_back(T item) {
+    if (size_ == capacity_) [[unlikely]] grow(1);
+    data_[size_++] = item;
   }
-  // Shortens the ops to their first `size`.
+  void append(const T* items, std::size_t count) {
+    if (capacity_ - size_ < count) [[unlikely]] grow(count);
+    if (count != 0) std::memcpy(data_.get() + size_, items, count * sizeof(T));
+    size_ += count;
+  }
+  // Shortens the buffer to its first `size` items.
   void truncate(std::size_t size) noexcept {
     if (size < size_) size_ = size;
   }
@@ -72,16 +79,23 @@ class TapeOps {
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
   [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
-  [[nodiscard]] const std::int32_t* data() const noexcept { return data_.get(); }
-  [[nodiscard]] const std::int32_t* begin() const noexcept { return data_.get(); }
-  [[nodiscard]] const std::int32_t* end() const noexcept { return data_.get() + size_; }
-  std::int32_t& operator[](std::size_t at) noexcept { return data_[at]; }
-  std::int32_t operator[](std::size_t at) const noexcept { return data_[at]; }
+  [[nodiscard]] const T* data() const noexcept { return data_.get(); }
+  [[nodiscard]] const T* begin() const noexcept { return data_.get(); }
+  [[nodiscard]] const T* end() const noexcept { return data_.get() + size_; }
+  T& operator[](std::size_t at) noexcept { return data_[at]; }
+  T operator[](std::size_t at) const noexcept { return data_[at]; }
 
  private:
-  void grow();
+  // Room for `more` items beyond the size, at least doubling.
+  [[gnu::noinline]] void grow(std::size_t more) {
+    const std::size_t capacity = std::max({2 * capacity_, size_ + more, std::size_t{1024}});
+    auto data = std::make_unique_for_overwrite<T[]>(capacity);
+    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_ * sizeof(T));
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
 
-  std::unique_ptr<std::int32_t[]> data_;
+  std::unique_ptr<T[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
@@ -89,9 +103,9 @@ class TapeOps {
 struct JsonTape {
   std::vector<std::int32_t> keyTable;
   std::vector<std::int32_t> shapeTable;
-  TapeOps ops;
+  TapeBuffer<std::int32_t> ops;
   std::vector<double> numbers;
-  std::string ascii;
+  TapeBuffer<char> ascii;
   // UTF-16, the engine's own form of such strings, so that making the pool is one copy.
   std::u16string other;
   // The number of the first shape in the shape table: the registry's size, or 0 when the

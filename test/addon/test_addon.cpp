@@ -50,7 +50,7 @@ JsonDocument tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json
   }
   if (!tape.value()) return JsonDocument::null();
   const JsonTape& t = *tape.value();
-  const auto integers = [](const std::vector<std::int32_t>& list) {
+  const auto integers = [](const auto& list) {
     Elements out;
     for (const std::int32_t n : list) out.push_back(JsonDocument::signedInteger(n));
     return JsonDocument::array(std::move(out));
@@ -74,7 +74,7 @@ JsonDocument tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json
   members.emplace_back("shapeTable", integers(t.shapeTable));
   members.emplace_back("ops", integers(t.ops));
   members.emplace_back("numbers", JsonDocument::array(std::move(numbers)));
-  members.emplace_back("ascii", JsonDocument::string(t.ascii));
+  members.emplace_back("ascii", JsonDocument::string(std::string(t.ascii.begin(), t.ascii.end())));
   Elements other;
   for (const char16_t unit : t.other) other.push_back(JsonDocument::unsignedInteger(unit));
   members.emplace_back("other", JsonDocument::array(std::move(other)));
