@@ -278,8 +278,9 @@ async function elementMeasures(work) {
   const refsText = fs.readFileSync(refsFile, 'utf8');
   const refs = quorvel.ElementJsonFile.create(chain.elementDirectory, refsFile);
   // The bare parse runs in its own process between the JavaScript sides, so that all three
-  // share the machine's good and bad stretches.
-  const r = await interleaved(5, {
+  // share the machine's good and bad stretches. A round takes seconds, so that those stretches
+  // fall unevenly on few rounds: nine steady the medians.
+  const r = await interleaved(9, {
     quorvel: () => {
       const found = quorvel.ElementJsonFileReference.findAll(refs);
       if (found.length !== 100_000) throw new Error(`findAll found ${found.length}`);
