@@ -49,11 +49,11 @@ void checkValue(const JsonValue& root, bool utf8Input) {
         FUZZ_CHECK(item.depth < quorvel::utils::json::kMaxJson5Depth, "object nested too deep");
         const auto members = value.asObject();
         for (std::size_t i = 0; i < members.size(); ++i) {
-          FUZZ_CHECK(i == 0 || members[i - 1].key < members[i].key,
+          FUZZ_CHECK(i == 0 || members[i - 1].key.text() < members[i].key.text(),
                      "object keys not strictly ascending");
-          FUZZ_CHECK(!utf8Input || quorvel::utils::utf8::isValid(members[i].key),
+          FUZZ_CHECK(!utf8Input || quorvel::utils::utf8::isValid(members[i].key.text()),
                      "a key of UTF-8 input is not UTF-8");
-          FUZZ_CHECK(value.find(members[i].key) == &members[i].value, "find misses a key");
+          FUZZ_CHECK(value.find(members[i].key.text()) == &members[i].value, "find misses a key");
           stack.push_back({&members[i].value, item.depth + 1});
         }
         break;

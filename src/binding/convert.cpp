@@ -295,12 +295,12 @@ class Converter {
         const std::size_t base = descriptors_.size();
         for (const auto& [key, member] : members) {
           QUORVEL_TRY(memberValue, convert(member));
-          QUORVEL_TRY(keyValue, keys_.get(env_, key));
+          QUORVEL_TRY(keyValue, keys_.get(env_, key.text()));
           descriptors_.push_back(dataMember(keyValue, memberValue));
         }
         Outcome defined = defineMembers(
             env_, object, descriptors_.data() + base, members.size(),
-            [&members](std::size_t i) -> std::string_view { return members[i].key; });
+            [&members](std::size_t i) -> std::string_view { return members[i].key.text(); });
         descriptors_.resize(base);
         QUORVEL_CHECK(std::move(defined));
         return object;

@@ -231,15 +231,14 @@ class TreeWriter : public TapeBuilder {
         members.size() < recent_.size() ? &recent_[members.size()] : nullptr;
     if (recent != nullptr && recent->shape >= 0 &&
         std::equal(members.begin(), members.end(), recent->keys.begin(),
-                   [](const utils::json::JsonMember& m, std::string_view key) {
+                   [](const utils::json::JsonMember& m, utils::json::JsonKey key) {
                      // A document read from text keeps one copy of a repeated key.
-                     return m.key.size() == key.size() &&
-                            (m.key.data() == key.data() || m.key == key);
+                     return m.key.sameCopy(key) || m.key.text() == key.text();
                    })) {
       return recent->shape;
     }
     signature_.clear();
-    for (const auto& member : members) appendToSignature(signature_, member.key);
+    for (const auto& member : members) appendToSignature(signature_, member.key.text());
     const std::int32_t shape = shapeOf(signature_);
     if (recent != nullptr) {
       recent->keys.clear();
@@ -249,9 +248,9 @@ class TreeWriter : public TapeBuilder {
     return shape;
   }
 
-  // The keys are viewed in the value being written, which outlives the writer's run.
+  // The keys live in the value being written, which outlives the writer's run.
   struct RecentShape {
-    std::vector<std::string_view> keys;
+    std::vector<utils::json::JsonKey> keys;
     std::int32_t shape = -1;
   };
 

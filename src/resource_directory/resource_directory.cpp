@@ -68,11 +68,11 @@ JsonDocument qualifiersOf(std::string_view fsPath) {
   auto storage = std::make_shared<utils::json::JsonStorage>();
   std::vector<JsonValue> qualifiers;
   for (const auto& qualifier : utils::qualifier::analyzeQualifier(name)) {
-    // In key order; the keys are literals, which outlive any storage.
+    // In key order.
     const JsonMember members[] = {
-        {"qualifier_type",
+        {storage->key("qualifier_type"),
          storage->string(utils::qualifier::qualifierTypeName(qualifier.qualifierType))},
-        {"qualifier_value", storage->string(qualifier.qualifierValue)}};
+        {storage->key("qualifier_value"), storage->string(qualifier.qualifierValue)}};
     qualifiers.push_back(storage->object(members));
   }
   const JsonValue array = storage->array(qualifiers);

@@ -65,7 +65,7 @@ TEST(BuildProfile, LoadKeepsTheTextAsWrittenAndParsesIt) {
   EXPECT_EQ(profile->text, text);
   ASSERT_TRUE(profile->parsed.isObject());
   // Members are held in key order, whatever the file's order.
-  EXPECT_EQ(profile->parsed.asObject().front().key, "n");
+  EXPECT_EQ(profile->parsed.asObject().front().key.text(), "n");
   EXPECT_TRUE(profile->parsed.find("n")->isNull());
   EXPECT_EQ(profile->parsed.find("name")->text(), "entry");
 }

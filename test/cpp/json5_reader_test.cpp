@@ -200,7 +200,7 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
   ASSERT_EQ(many->asObject().size(), 40u);
   for (std::size_t i = 0; i < 40; ++i) {
     if (i > 0) {
-      EXPECT_LT(many->asObject()[i - 1].key, many->asObject()[i].key);
+      EXPECT_LT(many->asObject()[i - 1].key.text(), many->asObject()[i].key.text());
     }
     EXPECT_EQ(many->asObject()[i].value, integer(2));
   }
@@ -208,7 +208,7 @@ TEST(Json5Reader, LastDuplicateKeyWins) {
   const auto result = parseJson5("{z: 1, y: 2, z: 3}");
   ASSERT_TRUE(result);
   ASSERT_EQ(result->asObject().size(), 2u);
-  EXPECT_EQ(result->asObject()[0].key, "y");
+  EXPECT_EQ(result->asObject()[0].key.text(), "y");
 }
 
 // Objects come out sorted by key bytes, the last of equal keys winning, whatever order the

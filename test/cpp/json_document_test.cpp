@@ -54,7 +54,7 @@ TEST(JsonDocument, ManyChunksAndLargeValues) {
     const JsonObject members = array[static_cast<std::size_t>(i)].asObject();
     ASSERT_EQ(members.size(), 2u) << i;
     EXPECT_TRUE(aligned(members.data())) << i;
-    EXPECT_EQ(members[0].key, std::string(static_cast<std::size_t>(i % 7), 'k'));
+    EXPECT_EQ(members[0].key.text(), std::string(static_cast<std::size_t>(i % 7), 'k'));
     EXPECT_EQ(members[0].value.text(), std::to_string(i));
     EXPECT_TRUE(aligned(members[1].value.asArray().data())) << i;
     EXPECT_EQ(members[1].value.asArray()[0].asSigned(), i);
@@ -76,12 +76,12 @@ TEST(JsonDocument, BuildersCopyAndOrder) {
   inner.reset();
   const JsonObject sorted = object.asObject();
   ASSERT_EQ(sorted.size(), 4u);
-  EXPECT_EQ(sorted[0].key, "");
-  EXPECT_EQ(sorted[1].key, "a");
+  EXPECT_EQ(sorted[0].key.text(), "");
+  EXPECT_EQ(sorted[1].key.text(), "a");
   EXPECT_EQ(sorted[1].value.asUnsigned(), UINT64_MAX);
   EXPECT_EQ(sorted[2].value, parseJson5("[1, 'two', {three: 3}]").value());
   EXPECT_EQ(sorted[0].value.asDouble(), 0.5);
-  EXPECT_EQ(sorted[3].key, "\xC3\xA9");
+  EXPECT_EQ(sorted[3].key.text(), "\xC3\xA9");
   EXPECT_TRUE(sorted[3].value.isNull());
 }
 

@@ -51,15 +51,18 @@ class TreeSink {
     const Frame frame = frames_.back();
     frames_.pop_back();
     const std::size_t count = values_.size() - frame.firstValue;
-    const std::string_view* const keys = keys_.data() + frame.firstKey;
+    const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
     members_.clear();
     bool sorted = true;
-    for (std::size_t i = 1; i < count && sorted; ++i) sorted = keyBefore(keys[i - 1], keys[i]);
+    for (std::size_t i = 1; i < count && sorted; ++i) {
+      sorted = keyBefore(keys[i - 1].text(), keys[i].text());
+    }
     if (sorted) {
       for (std::size_t i = 0; i < count; ++i) members_.push_back({keys[i], values[i]});
     } else if (count == lastUnsorted_.size() &&
-               std::equal(keys, keys + count, lastUnsorted_.begin(), sameCopy)) {
+               std::equal(keys, keys + count, lastUnsorted_.begin(),
+                          [](JsonKey a, JsonKey b) { return a.sameCopy(b); })) {
       for (const std::uint32_t at : lastPicked_) members_.push_back({keys[at], values[at]});
     } else {
       // Sorts the members' places. Stable, so that of equal keys the last one written comes
@@ -67,7 +70,7 @@ class TreeSink {
       order_.resize(count);
       std::iota(order_.begin(), order_.end(), std::uint32_t{0});
       const auto byKey = [keys](std::uint32_t a, std::uint32_t b) {
-        return keyBefore(keys[a], keys[b]);
+        return keyBefore(keys[a].text(), keys[b].text());
       };
       if (count <= 16) {
         for (std::size_t i = 1; i < count; ++i) {
@@ -82,7 +85,7 @@ class TreeSink {
       lastPicked_.clear();
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t at = order_[i];
-        if (i + 1 < count && keys[order_[i + 1]] == keys[at]) continue;
+        if (i + 1 < count && keys[order_[i + 1]].text() == keys[at].text()) continue;
         lastPicked_.push_back(at);
         members_.push_back({keys[at], values[at]});
       }
@@ -104,31 +107,26 @@ class TreeSink {
 
   // The copy of `name` in the storage. Keys repeat from object to object: the storage holds
   // one copy of each recent one, found by its length and ends.
-  std::string_view kept(std::string_view name) {
+  JsonKey kept(std::string_view name) {
     if (name.empty()) return {};
     const std::size_t slot = (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
                               static_cast<unsigned char>(name.back())) %
                              recentKeys_.size();
-    std::string_view& recent = recentKeys_[slot];
-    if (recent != name) recent = storage_->copy(name);
+    JsonKey& recent = recentKeys_[slot];
+    if (recent.text() != name) recent = storage_->key(name);
     return recent;
   }
 
-  // Whether two keys are the same copy in the storage, which makes them equal.
-  static bool sameCopy(std::string_view a, std::string_view b) noexcept {
-    return a.data() == b.data() && a.size() == b.size();
-  }
-
   std::shared_ptr<JsonStorage> storage_;
-  std::array<std::string_view, 64> recentKeys_{};
+  std::array<JsonKey, 64> recentKeys_{};
   std::vector<JsonValue> values_;
-  std::vector<std::string_view> keys_;  // viewed in the storage
+  std::vector<JsonKey> keys_;
   std::vector<Frame> frames_;
   std::vector<JsonMember> members_;   // room for closeObject
   std::vector<std::uint32_t> order_;  // room for closeObject's sorting
   // Objects of one shape come again and again, with their keys out of order in the same way:
   // the keys of the last object that needed sorting, and the places it took its members from.
-  std::vector<std::string_view> lastUnsorted_;
+  std::vector<JsonKey> lastUnsorted_;
   std::vector<std::uint32_t> lastPicked_;
 };
 

@@ -28,7 +28,7 @@ JsonDocument JsonDocument::object(std::vector<std::pair<std::string, JsonDocumen
   copies.reserve(members.size());
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
-    copies.push_back({storage->copy(members[i].first), storage->copyOf(members[i].second)});
+    copies.push_back({storage->key(members[i].first), storage->copyOf(members[i].second)});
   }
   const JsonValue value = storage->object(copies);
   return {std::move(storage), value};

@@ -53,6 +53,15 @@ std::string_view JsonStorage::copy(std::string_view text) {
   return {chars, size};
 }
 
+JsonKey JsonStorage::key(std::string_view text) {
+  const std::uint32_t size = sizeOf(text.size());
+  if (size == 0) return {};
+  char* bytes = allocate<char>(sizeof size + size);
+  std::memcpy(bytes, &size, sizeof size);
+  std::memcpy(bytes + sizeof size, text.data(), size);
+  return JsonKey(bytes + sizeof size);
+}
+
 JsonValue JsonStorage::string(std::string_view text) {
   const std::string_view copied = copy(text);
   return {
@@ -87,7 +96,7 @@ JsonValue JsonStorage::copyOf(const JsonValue& value) {
       std::vector<JsonMember> members;
       members.reserve(value.size_);
       for (const JsonMember& member : value.asObject()) {
-        members.push_back({copy(member.key), copyOf(member.value)});
+        members.push_back({key(member.key.text()), copyOf(member.value)});
       }
       return object(members);
     }

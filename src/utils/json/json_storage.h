@@ -31,11 +31,14 @@ class JsonStorage {
   // A copy of `text` here. Each of these throws std::length_error when a size does not fit
   // the 32 bits that a value keeps.
   [[nodiscard]] std::string_view copy(std::string_view text);
+  // A copy of `text` here as the key of a member.
+  [[nodiscard]] JsonKey key(std::string_view text);
   // A string value of a copy of `text`.
   [[nodiscard]] JsonValue string(std::string_view text);
   // An array of copies of `elements`, which must live here already (or hold no storage).
   [[nodiscard]] JsonValue array(std::span<const JsonValue> elements);
-  // An object of copies of `members`: sorted by key, keys unique, all living here already.
+  // An object of copies of `members`: sorted by key, keys unique, all living here already
+  // (the keys made by key()).
   [[nodiscard]] JsonValue object(std::span<const JsonMember> members);
   // `value`, wherever it lives, copied all the way down into this storage.
   [[nodiscard]] JsonValue copyOf(const JsonValue& value);

@@ -9,8 +9,8 @@ const JsonValue* JsonValue::find(std::string_view key) const noexcept {
   const JsonObject members = asObject();
   const auto it =
       std::lower_bound(members.begin(), members.end(), key,
-                       [](const JsonMember& m, std::string_view k) { return m.key < k; });
-  if (it == members.end() || it->key != key) return nullptr;
+                       [](const JsonMember& m, std::string_view k) { return m.key.text() < k; });
+  if (it == members.end() || it->key.text() != key) return nullptr;
   return &it->value;
 }
 
@@ -39,7 +39,7 @@ bool operator==(const JsonValue& a, const JsonValue& b) noexcept {
     case JsonValue::Kind::Object:
       return std::ranges::equal(a.asObject(), b.asObject(),
                                 [](const JsonMember& x, const JsonMember& y) {
-                                  return x.key == y.key && x.value == y.value;
+                                  return x.key.text() == y.key.text() && x.value == y.value;
                                 });
   }
   return false;

@@ -2,11 +2,13 @@
 // double), string, array, or object. An object keeps its members in ascending byte order of
 // their keys, each key once. A JsonValue is a view of 16 bytes into the JsonDocument that
 // holds it: it, and every text, element and member reached from it, stays valid as long as
-// some copy of that document lives.
+// some copy of that document lives. A member takes 24 bytes: its key is one pointer to bytes
+// that the document keeps with their length in front.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -79,10 +81,36 @@ class JsonValue {
   Kind kind_ = Kind::Null;
 };
 
+// The key of a member: bytes in the document, preceded by their length in four bytes. Only
+// JsonStorage makes keys; the default one is empty and lives nowhere.
+class JsonKey {
+ public:
+  JsonKey() = default;
+
+  [[nodiscard]] std::string_view text() const noexcept {
+    std::uint32_t size = 0;
+    std::memcpy(&size, chars_ - sizeof size, sizeof size);
+    return {chars_, size};
+  }
+  // Whether both are the same copy, which makes them equal.
+  [[nodiscard]] bool sameCopy(JsonKey other) const noexcept { return chars_ == other.chars_; }
+
+ private:
+  friend class JsonStorage;
+  static constexpr char kEmpty[sizeof(std::uint32_t) + 1] = {};
+
+  explicit JsonKey(const char* chars) noexcept : chars_(chars) {}
+
+  const char* chars_ = kEmpty + sizeof(std::uint32_t);
+};
+
 struct JsonMember {
-  std::string_view key;
+  JsonKey key;
   JsonValue value;
 };
+
+static_assert(sizeof(JsonValue) == 16);
+static_assert(sizeof(JsonMember) == sizeof(JsonKey) + sizeof(JsonValue));
 
 inline JsonArray JsonValue::asArray() const noexcept {
   return {payload_.elements, size_};
