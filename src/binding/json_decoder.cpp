@@ -35,7 +35,14 @@ using utils::json::JsonValue;
 // element and assigns, or else takes Array.from over an array-like without a prototype,
 // which defines them too. The decoder's own tables have no prototype, and each shape's list
 // of keys is an array whose elements Array.from defined, so that its length is a plain read.
-constexpr const char* kDecoderSource = R"js((function () {
+//
+// A store whose key varies from call to call is slow in the engine once it has met many
+// keys, and one loop over all shapes meets them all. So the first shapes each get a builder
+// of their own, whose store sites, one per place in the object, each meet one key; the
+// builders are copies of one function, written out below, since copies of one function
+// share what their stores have met. Later shapes, and members past the unrolled ones, take
+// the loop.
+constexpr const char* kDecoderHead = R"js((function () {
   'use strict';
   const ObjectPrototype = Object.prototype;
   const ArrayPrototype = Array.prototype;
@@ -48,6 +55,8 @@ constexpr const char* kDecoderSource = R"js((function () {
   let tape, numbers, ascii, other, at, numberAt, assign;
   let templates = { __proto__: null };
   let shapeKeys = { __proto__: null };
+  let shapeBuilders = { __proto__: null };
+  let nextBuilder = 0;
 
   function define(target, key, value) {
     member.value = value;
@@ -110,11 +119,19 @@ constexpr const char* kDecoderSource = R"js((function () {
         const shape = tape[at++];
         const object = { ...templates[shape] };
         const names = shapeKeys[shape];
+        const build = shapeBuilders[shape];
+        if (build !== undefined) return build(object, names, names.length);
         for (let i = 0; i < names.length; ++i) object[names[i]] = value();
         return object;
       }
     }
   }
+
+  const builders = [
+)js";
+
+// After the builders.
+constexpr const char* kDecoderTail = R"js(  ];
 
   return function decode(tapeArray, numberArray, asciiPool, otherPool, firstShape) {
     tape = tapeArray;
@@ -135,6 +152,8 @@ constexpr const char* kDecoderSource = R"js((function () {
       if (firstShape === 0) {
         templates = { __proto__: null };
         shapeKeys = { __proto__: null };
+        shapeBuilders = { __proto__: null };
+        nextBuilder = 0;
       }
       const nextKey = () => keys[tape[at++]];
       for (let i = firstShape; i < firstShape + shapeCount; ++i) {
@@ -144,6 +163,9 @@ constexpr const char* kDecoderSource = R"js((function () {
         for (let j = 0; j < size; ++j) define(template, names[j], undefined);
         templates[i] = template;
         shapeKeys[i] = names;
+        if (shapeBuilders[i] === undefined && nextBuilder < builders.length) {
+          shapeBuilders[i] = builders[nextBuilder++];
+        }
       }
       return value();
     } finally {
@@ -151,6 +173,29 @@ constexpr const char* kDecoderSource = R"js((function () {
     }
   };
 })())js";
+
+// How many shapes get a builder of their own, and how many members each builder stores
+// before it takes the loop.
+constexpr int kShapeBuilders = 32;
+constexpr int kUnrolledMembers = 16;
+
+// The decoder's source: its head, the builders, its tail. Each builder stores the values of
+// the members of `object` named in `names` in turn, the first `count` of them.
+std::string decoderSource() {
+  std::string builder = "    function (object, names, count) {\n";
+  for (int m = 0; m < kUnrolledMembers; ++m) {
+    const std::string at = std::to_string(m);
+    builder += "      if (count === " + at + ") return object;\n";
+    builder += "      object[names[" + at + "]] = value();\n";
+  }
+  builder += "      for (let i = " + std::to_string(kUnrolledMembers) +
+             "; i < count; ++i) object[names[i]] = value();\n";
+  builder += "      return object;\n    },\n";
+  std::string source = kDecoderHead;
+  for (int b = 0; b < kShapeBuilders; ++b) source += builder;
+  source += kDecoderTail;
+  return source;
+}
 
 // Beyond this the buffers of a tape go back to the system once it is decoded.
 constexpr std::size_t kMostSpareTapeBytes = std::size_t{32} << 20;
@@ -241,7 +286,7 @@ Result<napi_value> installedDecoder(napi_env env) {
 void installJsonDecoder(napi_env env) {
   JsonDecoderSlot::current().clear(env);
   // When it cannot be compiled, conversions still work, one value at a time.
-  JsonDecoderSlot::current().set(compileFunction(env, kDecoderSource));
+  JsonDecoderSlot::current().set(compileFunction(env, decoderSource().c_str()));
 }
 
 void releaseJsonDecoder(napi_env env) {
