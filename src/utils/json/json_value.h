@@ -82,7 +82,7 @@ class JsonValue {
 };
 
 // The key of a member: bytes in the document, preceded by their length in four bytes. Only
-// JsonStorage makes keys; the default one is empty and lives nowhere.
+// JsonStorage makes keys; the default one is empty and belongs to no document.
 class JsonKey {
  public:
   JsonKey() = default;
