@@ -28,10 +28,8 @@ class JsonStorage {
   [[nodiscard]] static JsonValue signedInteger(std::int64_t n) noexcept;
   [[nodiscard]] static JsonValue number(double d) noexcept;
 
-  // A copy of `text` here. Each of these throws std::length_error when a size does not fit
-  // the 32 bits that a value keeps.
-  [[nodiscard]] std::string_view copy(std::string_view text);
-  // A copy of `text` here as the key of a member.
+  // A copy of `text` here as the key of a member. Each of these throws std::length_error
+  // when a size does not fit the 32 bits that a value keeps.
   [[nodiscard]] JsonKey key(std::string_view text);
   // A string value of a copy of `text`.
   [[nodiscard]] JsonValue string(std::string_view text);
@@ -44,6 +42,8 @@ class JsonStorage {
   [[nodiscard]] JsonValue copyOf(const JsonValue& value);
 
  private:
+  // A copy of `text` here.
+  [[nodiscard]] std::string_view copy(std::string_view text);
   template <typename T>
   T* allocate(std::size_t count);
   void* allocateBytes(std::size_t bytes);
