@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/fs/file_system.h"
 #include "utils/tree_sitter/locked_parser.h"
 
 namespace quorvel::files {
@@ -16,7 +17,7 @@ struct ElementJsonFile {
   // The whole file as last read; empty when it could not be read as UTF-8 text. Never
   // changed in place: a reload puts a new text here, so whoever shares the old one (the
   // references found in it) keeps it as it was. Never null.
-  std::shared_ptr<const std::string> content;
+  std::shared_ptr<const utils::fs::FileText> content;
   // Shared so that a parse in progress keeps the parser alive past this record.
   std::shared_ptr<utils::tree_sitter::LockedParser> parser;
 

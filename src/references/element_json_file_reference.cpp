@@ -72,7 +72,7 @@ class Walk {
         entryMembers_(root),
         entryMemberChildren_(root) {}
 
-  std::vector<ElementReferenceEntry> run() {
+  ElementReferenceEntries run() {
     forEachChild(objects_, root_, [&](TSNode object) {
       if (!isKind(object, "object")) return;
       forEachChild(members_, object, [&](TSNode member) {
@@ -135,7 +135,7 @@ class Walk {
   TreeCursor arrayItems_;
   TreeCursor entryMembers_;
   TreeCursor entryMemberChildren_;
-  std::vector<ElementReferenceEntry> entries_;
+  ElementReferenceEntries entries_;
 };
 
 }  // namespace
@@ -191,7 +191,7 @@ std::string ElementReferenceTexts::toJsonFormat() const {
   return form;
 }
 
-std::vector<ElementReferenceEntry> findElementReferences(utils::tree_sitter::LockedParser& parser,
+ElementReferenceEntries findElementReferences(utils::tree_sitter::LockedParser& parser,
                                                          std::string_view text) {
   // In an arena: the tree of a large file costs millions of allocations.
   const utils::tree_sitter::ArenaTree parsed(parser.language(), text);

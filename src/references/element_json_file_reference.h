@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/memory/large_allocator.h"
 #include "utils/tree_sitter/locked_parser.h"
 
 namespace quorvel::references {
@@ -56,6 +57,9 @@ struct ElementReferenceEntry {
   [[nodiscard]] std::uint32_t valueEnd(std::string_view text) const noexcept;
 };
 
+// The entries of one text, in text order; a large table is memory of its own.
+using ElementReferenceEntries = utils::memory::LargeVector<ElementReferenceEntry>;
+
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
@@ -63,7 +67,7 @@ struct ElementReferenceEntry {
 // in an arena on a parser of its own (utils/tree_sitter/arena_tree.h), so `parser` itself
 // is not used and its lock not taken. Syntax errors are no failure: entries come only from
 // well-formed parts of the tree.
-[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(
+[[nodiscard]] ElementReferenceEntries findElementReferences(
     utils::tree_sitter::LockedParser& parser, std::string_view text);
 
 }  // namespace quorvel::references

@@ -23,13 +23,13 @@ TEST(ReadTextFile, ReadsEveryByteOfRegularFilesOfAnySize) {
     std::string bytes(size, 'x');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
     const std::string path = dir.write(std::to_string(size), bytes);
-    EXPECT_EQ(readTextFile(path), bytes) << size;
+    EXPECT_EQ(std::string_view(readTextFile(path)), bytes) << size;
   }
 }
 
 // Files of the kernel's own report no size but have content.
 TEST(ReadTextFile, ReadsFilesThatReportNoSize) {
-  const std::string status = readTextFile("/proc/self/status");
+  const FileText status = readTextFile("/proc/self/status");
   EXPECT_TRUE(status.starts_with("Name:")) << status.substr(0, 40);
   EXPECT_NE(status.find("VmPeak"), std::string::npos);
 }

@@ -23,6 +23,7 @@ namespace quorvel::binding {
 
 namespace {
 
+using references::ElementReferenceEntries;
 using references::ElementReferenceEntry;
 using references::ElementReferenceTexts;
 
@@ -31,8 +32,8 @@ struct FoundReferencesRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
   // The file's text as findAll parsed it; the entries say where their texts lie in it. A
   // reload of the file swaps in a new text and leaves this one as it was.
-  std::shared_ptr<const std::string> text;
-  std::vector<ElementReferenceEntry> entries;
+  std::shared_ptr<const utils::fs::FileText> text;
+  ElementReferenceEntries entries;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
 
@@ -42,8 +43,8 @@ napi_value findEntries(napi_env env, napi_callback_info info) {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
     // The share keeps the parser alive for the parse whatever becomes of the file record.
     const auto parser = file.record().file.parser;
-    std::shared_ptr<const std::string> text = file.record().file.content;
-    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*parser, *text);
+    std::shared_ptr<const utils::fs::FileText> text = file.record().file.content;
+    ElementReferenceEntries entries = references::findElementReferences(*parser, *text);
     napi_value holder = nullptr;
     const napi_status status = napi_create_object(frame.env(), &holder);
     if (status != napi_ok) return fail(status, "Failed to create napi Object");

@@ -66,7 +66,7 @@ EntryType typeOf(const std::string& path) noexcept {
   return fromMode(st.st_mode);
 }
 
-std::string readTextFile(const std::string& path) {
+FileText readTextFile(const std::string& path) {
   if (!isQueryablePath(path)) return {};
   // O_NONBLOCK keeps open() of a FIFO without writer from blocking; the fstat test below
   // then refuses anything that is not a regular file.
@@ -78,7 +78,7 @@ std::string readTextFile(const std::string& path) {
   // Read straight into the result, sized for what fstat reports and one byte more, so that
   // a file of that size takes one read and the read that finds the end. The size is only a
   // hint: the file may have changed since, and some report none.
-  std::string content;
+  FileText content;
   std::size_t used = 0;
   const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
   content.reserve(expected);
