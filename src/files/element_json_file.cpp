@@ -25,12 +25,15 @@ std::optional<ElementJsonFile> ElementJsonFile::fromPath(std::string_view fsPath
   if (!fsPath.ends_with(kSuffix)) return std::nullopt;
   const std::string path(fsPath);
   if (!utils::fs::isRegularFile(path)) return std::nullopt;
-  return ElementJsonFile{std::make_shared<const utils::fs::FileText>(utils::fs::readTextFile(path)),
-                         std::make_shared<utils::tree_sitter::LockedParser>(tree_sitter_json())};
+  ElementJsonFile file{nullptr, utils::fs::TextRead::Read,
+                       std::make_shared<utils::tree_sitter::LockedParser>(tree_sitter_json())};
+  file.reload(path);
+  return file;
 }
 
 void ElementJsonFile::reload(const std::string& fsPath) {
-  content = std::make_shared<const utils::fs::FileText>(utils::fs::readTextFile(fsPath));
+  content =
+      std::make_shared<const utils::fs::FileText>(utils::fs::readTextFile(fsPath, contentRead));
 }
 
 std::vector<std::string> listElementJsonFiles(const std::string& dirFsPath) {

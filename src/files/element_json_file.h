@@ -18,6 +18,8 @@ struct ElementJsonFile {
   // changed in place: a reload puts a new text here, so whoever shares the old one (the
   // references found in it) keeps it as it was. Never null.
   std::shared_ptr<const utils::fs::FileText> content;
+  // How the read that gave `content` went: why it is empty, when it is.
+  utils::fs::TextRead contentRead = utils::fs::TextRead::Read;
   // Shared so that a parse in progress keeps the parser alive past this record.
   std::shared_ptr<utils::tree_sitter::LockedParser> parser;
 
