@@ -20,24 +20,15 @@ bool isCaseIgnorable(char32_t c) noexcept {
 }
 
 // Final_Sigma: a cased letter and then any case-ignorable ones before the sigma, and no
-// case-ignorable ones and then a cased letter after it.
+// case-ignorable ones and then a cased letter after it. A letter that is both (U+0345) is
+// skipped as case-ignorable, as the runtimes do.
 bool isFinalSigma(const std::u32string& text, std::size_t i) noexcept {
-  bool casedBefore = false;
-  for (std::size_t j = i; j > 0; --j) {
-    const char32_t c = text[j - 1];
-    if (isCased(c)) {
-      casedBefore = true;
-      break;
-    }
-    if (!isCaseIgnorable(c)) break;
-  }
-  if (!casedBefore) return false;
-  for (std::size_t j = i + 1; j < text.size(); ++j) {
-    const char32_t c = text[j];
-    if (isCased(c)) return false;
-    if (!isCaseIgnorable(c)) break;
-  }
-  return true;
+  std::size_t before = i;
+  while (before > 0 && isCaseIgnorable(text[before - 1])) --before;
+  if (before == 0 || !isCased(text[before - 1])) return false;
+  std::size_t after = i + 1;
+  while (after < text.size() && isCaseIgnorable(text[after])) ++after;
+  return after == text.size() || !isCased(text[after]);
 }
 
 std::u32string decodeAll(std::string_view text) {
