@@ -78,8 +78,4 @@ void forEachMapped(char32_t codePoint, std::int32_t mapping, Sink&& sink) {
   for (std::uint32_t i = 0; i < length; ++i) sink(data::kPool[offset + i]);
 }
 
-// The primary composite of a starter and the code point after it, or 0 when they do not
-// compose (Hangul syllables excepted).
-[[nodiscard]] char32_t composePair(char32_t first, char32_t second) noexcept;
-
 }  // namespace quorvel::utils::unicode

@@ -53,6 +53,17 @@ void decompose(std::u32string_view text, std::u32string& out) {
   }
 }
 
+// The primary composite of a starter and the code point after it, or 0.
+char32_t composePair(char32_t first, char32_t second) noexcept {
+  const data::Composition* begin = data::kCompositions;
+  const data::Composition* end = begin + data::kCompositionCount;
+  const data::Composition* found =
+      std::lower_bound(begin, end, first, [second](const data::Composition& entry, char32_t c) {
+        return entry.first < c || (entry.first == c && entry.second < second);
+      });
+  return found != end && found->first == first && found->second == second ? found->composite : 0;
+}
+
 char32_t compose(char32_t first, char32_t second) noexcept {
   if (first >= kLBase && first < kLBase + kLCount && second >= kVBase &&
       second < kVBase + kVCount) {
@@ -93,16 +104,6 @@ void composeInPlace(std::u32string& text) {
 }
 
 }  // namespace
-
-char32_t composePair(char32_t first, char32_t second) noexcept {
-  const data::Composition* begin = data::kCompositions;
-  const data::Composition* end = begin + data::kCompositionCount;
-  const data::Composition* found =
-      std::lower_bound(begin, end, first, [second](const data::Composition& entry, char32_t c) {
-        return entry.first < c || (entry.first == c && entry.second < second);
-      });
-  return found != end && found->first == first && found->second == second ? found->composite : 0;
-}
 
 bool isNfcInert(char32_t codePoint) noexcept {
   const data::CharacterRecord& record = characterRecord(codePoint);
