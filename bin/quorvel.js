@@ -247,9 +247,18 @@ function configuredResources(product) {
   return `  (resource directories: ${directories.map((d) => (typeof d === 'string' ? d : JSON.stringify(d))).join(', ')})`;
 }
 
+// The module leaves out everything whose path has a component named node_modules or
+// oh_modules or beginning with "." (the workspace's own path included), so a workspace below
+// one, such as the bundled example of an installed package, shows nothing. Says so.
+function excludedNote(folder) {
+  const component = folder.split(path.sep).find((c) => c === 'node_modules' || c === 'oh_modules' || c.startsWith('.'));
+  if (component === undefined) return '';
+  return `: nothing below a folder named node_modules or oh_modules or beginning with "." is read, and this workspace is below "${component}"`;
+}
+
 function treeText(workspace, model) {
   const lines = [`Workspace ${workspace.folder}`];
-  if (model.projects.length === 0) lines.push('  (no projects)');
+  if (model.projects.length === 0) lines.push(`  (no projects${excludedNote(workspace.folder)})`);
   for (const project of model.projects) {
     lines.push(`  Project ${relative(workspace.folder, project.path)}`);
     if (project.modules.length === 0) lines.push('    (no modules)');

@@ -227,6 +227,17 @@ test('a workspace without projects', (t) => {
   assert.match(quorvel([tree.root]).stdout, /\(no projects\)/);
 });
 
+test('a workspace below a folder the module never reads says why it shows nothing', (t) => {
+  const project = { 'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]) };
+  const cases = [['node_modules/pkg/ws', 'node_modules'], ['a/.cache/ws', '.cache'], ['plain/ws', null]];
+  const tree = useTree(t, Object.fromEntries(cases.map(([dir]) => [`${dir}/build-profile.json5`, project['build-profile.json5']])));
+  for (const [dir, component] of cases) {
+    const { stdout } = quorvel([tree.path(dir)]);
+    if (component === null) assert.doesNotMatch(stdout, /is below/);
+    else assert.match(stdout, new RegExp(`\\(no projects: .* this workspace is below "${component.replace('.', '\\.')}"\\)`));
+  }
+});
+
 test('qualifier names in words', async (t) => {
   await t.test('each piece with its kind and meaning', () => {
     const cases = [
