@@ -41,10 +41,8 @@ struct FoundReferencesRecord {
 napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
-    // The share keeps the parser alive for the parse whatever becomes of the file record.
-    const auto parser = file.record().file.parser;
     std::shared_ptr<const std::string> text = file.record().file.content;
-    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*parser, *text);
+    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*text);
     napi_value holder = nullptr;
     const napi_status status = napi_create_object(frame.env(), &holder);
     if (status != napi_ok) return fail(status, "Failed to create napi Object");
