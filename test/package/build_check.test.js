@@ -20,7 +20,8 @@ function fakeBin(t, tools) {
 }
 
 test('each missing tool is one line naming its Debian package, and nothing is built', async (t) => {
-  const present = { cmake: 'exit 0', make: 'exit 0', cc: 'exit 0', 'pkg-config': 'exit 0', 'c++': 'exit 0' };
+  const ran = path.join(tempDir(t, 'quorvel-ran-'), 'cmake');
+  const present = { cmake: `touch '${ran}'`, make: 'exit 0', cc: 'exit 0', 'pkg-config': 'exit 0', 'c++': 'exit 0' };
   const cases = [
     { name: 'nothing but node', tools: {}, lines: [/^ {2}cmake: .*apt-get install cmake\)$/, /^ {2}make: .*apt-get install make\)$/,
       /^ {2}a C\+\+20 compiler: c\+\+ not found .*apt-get install g\+\+\)$/, /^ {2}a C compiler: .*apt-get install gcc\)$/] },
@@ -30,7 +31,6 @@ test('each missing tool is one line naming its Debian package, and nothing is bu
   for (const c of cases) {
     await t.test(c.name, () => {
       const bin = fakeBin(t, c.tools);
-      const before = fs.readdirSync(REPO);
       const r = run(path.join(bin, 'node'), [path.join(REPO, 'scripts', 'build.js')], { cwd: REPO, env: { PATH: bin, HOME: process.env.HOME } });
       assert.equal(r.status, 1, r.stderr);
       const lines = r.stderr.trimEnd().split('\n');
@@ -40,7 +40,7 @@ test('each missing tool is one line naming its Debian package, and nothing is bu
       const extra = lines.slice(1, -1).filter((l) => !c.lines.some((line) => line.test(l)) && !/pkg-config|ICU/.test(l));
       assert.deepEqual(extra, []);
       assert.doesNotMatch(r.stderr, /^\s+at /m, 'a stack trace');
-      assert.deepEqual(fs.readdirSync(REPO), before, 'something was made');
+      assert.equal(fs.existsSync(ran), false, 'cmake was run');
     });
   }
 });
