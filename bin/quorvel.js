@@ -731,7 +731,8 @@ const codeNumber = (text) => (/^\+?\d+$/.test(text) ? Number(text.replace('+', '
 function whyNotQualifier(q, name) {
   const u = q.QualifierUtils;
   const parts = name.split('-').filter(Boolean);
-  if (parts.length === 0) return 'it has no pieces: a qualifier name is made of pieces joined by "-" and "_"';
+  const none = 'it has no pieces: a qualifier name is made of pieces joined by "-" and "_"';
+  if (parts.length === 0) return none;
   const groupPiece = (piece, group) => {
     if (piece.length === 2 && u.isLanguageCode(piece)) return null;
     if (u.isRegionCode(piece)) return null;
@@ -796,7 +797,8 @@ function whyNotQualifier(q, name) {
     const hint = i === 0 && u.isRegionCode(part.toUpperCase()) ? ` (region codes are upper case: ${part.toUpperCase()})` : '';
     return `'${part}' is not a qualifier: expected ${expected}${ORDERED.slice(Math.max(0, stage - 1)).map((r) => r.words).join(', or ')}${hint}`;
   }
-  return 'it is not a qualifier name';
+  // Every part passed, so none held a piece (an underscore alone, as in '_').
+  return none;
 }
 
 function analyse(q, name) {
