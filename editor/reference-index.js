@@ -13,6 +13,11 @@ const { findReferences, languageOf } = require('./references');
 const SKIPPED = new Set(['node_modules', 'oh_modules', 'build']);
 const keyOf = (type, name) => `${type}\u0000${name}`;
 
+// Whether a protocol position lies in a range, both ends included.
+const contains = (range, position) =>
+  (position.line > range.start.line || (position.line === range.start.line && position.character >= range.start.character)) &&
+  (position.line < range.end.line || (position.line === range.end.line && position.character <= range.end.character));
+
 class ReferenceIndex {
   constructor() {
     this.byFile = new Map(); // file URL → references with ranges
@@ -78,6 +83,11 @@ class ReferenceIndex {
     }
   }
 
+  // The reference at a position of a file as last read, or null.
+  referenceAt(uri, position) {
+    return this.byFile.get(uri)?.find((r) => contains(r.range, position)) ?? null;
+  }
+
   // { uri, range } of every reference to type/name, file by file.
   references(type, name) {
     const out = [];
@@ -88,4 +98,4 @@ class ReferenceIndex {
   }
 }
 
-module.exports = { ReferenceIndex };
+module.exports = { ReferenceIndex, contains };

@@ -18,7 +18,7 @@ const {
 
 const { LineIndex } = require('./line-index');
 const { ResourceIndex } = require('./resource-index');
-const { ReferenceIndex } = require('./reference-index');
+const { ReferenceIndex, contains } = require('./reference-index');
 const { RESOURCE_TYPES, findReferences, completionContext, languageOf } = require('./references');
 
 // How long one slice of reading may run before the server turns to its requests.
@@ -49,10 +49,6 @@ function filePathOf(uri) {
     return null;
   }
 }
-
-const contains = (range, position) =>
-  (position.line > range.start.line || (position.line === range.start.line && position.character >= range.start.character)) &&
-  (position.line < range.end.line || (position.line === range.end.line && position.character <= range.end.character));
 
 function qualifierLabel(entry) {
   const where = entry.scope === 'app' ? 'AppScope' : entry.module || 'module';
@@ -93,7 +89,8 @@ function startServer(input = process.stdin, output = process.stdout) {
 
   function targetAt(uri, position) {
     const doc = documentOf(uri);
-    const ref = doc && referenceAt(doc, position);
+    // A file the editor has not opened is known from the disk.
+    const ref = doc ? referenceAt(doc, position) : references.referenceAt(uri, position);
     if (ref) return ref;
     const entry = entryAt(uri, position);
     return entry ? { kind: 'resource', type: entry.type, name: entry.name } : null;
