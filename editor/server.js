@@ -14,6 +14,8 @@ const {
   MarkupKind,
   FileChangeType,
   DidChangeWatchedFilesNotification,
+  StreamMessageReader,
+  StreamMessageWriter,
 } = require('vscode-languageserver/node');
 
 const { LineIndex } = require('./line-index');
@@ -29,8 +31,10 @@ const ZERO = { start: { line: 0, character: 0 }, end: { line: 0, character: 0 } 
 const nextTurn = () => new Promise((resolve) => setImmediate(resolve));
 
 // Runs a generator of steps in slices; resolves true when it ran to its end, false when
-// `token.cancelled` stopped it.
-async function runInSlices(steps, token) {
+// `token.cancelled` stopped it. Between slices the event loop turns until `idle()` says
+// every message that arrived has been handled: the protocol library handles one queued
+// message per turn, so a single turn would let a burst of requests wait for many slices.
+async function runInSlices(steps, token, idle = () => true) {
   for (;;) {
     const sliceEnd = performance.now() + SLICE_MS;
     for (;;) {
@@ -38,8 +42,31 @@ async function runInSlices(steps, token) {
       if (steps.next().done) return true;
       if (performance.now() >= sliceEnd) break;
     }
-    await nextTurn();
+    do await nextTurn();
+    while (!idle() && !token.cancelled);
   }
+}
+
+// A connection over two streams that counts the messages that arrived and those the library
+// has begun to handle. Cancellations are left out: the library may answer them at once.
+function countedConnection(input, output) {
+  const traffic = { arrived: 0, handled: 0 };
+  const counts = (message) => message?.method !== '$/cancelRequest';
+  const reader = new StreamMessageReader(input);
+  const listen = reader.listen.bind(reader);
+  reader.listen = (callback) =>
+    listen((message) => {
+      if (counts(message)) traffic.arrived += 1;
+      callback(message);
+    });
+  const messageStrategy = {
+    handleMessage(message, next) {
+      if (counts(message)) traffic.handled += 1;
+      next(message);
+    },
+  };
+  const connection = createConnection(reader, new StreamMessageWriter(output), { messageStrategy });
+  return { connection, idle: () => traffic.handled >= traffic.arrived };
 }
 
 function filePathOf(uri) {
@@ -56,7 +83,7 @@ function qualifierLabel(entry) {
 }
 
 function startServer(input = process.stdin, output = process.stdout) {
-  const connection = createConnection(input, output);
+  const { connection, idle } = countedConnection(input, output);
   const documents = new Map(); // URL → { text, version, language, lines, refs }
   let workspaceFolder = null;
   let index = null; // the index that answers
@@ -151,7 +178,7 @@ function startServer(input = process.stdin, output = process.stdout) {
       yield* fresh.scanSteps();
       if (folder) yield* freshReferences.scanSteps(folder);
     }
-    if (!(await runInSlices(steps(), token))) return;
+    if (!(await runInSlices(steps(), token, idle))) return;
     index = fresh;
     // Open documents are known by their text in the editor, not on disk.
     for (const [uri, doc] of documents) freshReferences.update(uri, doc.text);
