@@ -355,6 +355,17 @@ test('refs text: columns aligned by display width within a file, never padded to
   assert.ok(Math.max(...lines.map((l) => l.length)) < 2 * long.length + 100);
 });
 
+test('a workspace below a folder the module never reads says why it shows nothing', (t) => {
+  const project = { 'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]) };
+  const cases = [['node_modules/pkg/ws', 'node_modules'], ['a/.cache/ws', '.cache'], ['plain/ws', null]];
+  const tree = useTree(t, Object.fromEntries(cases.map(([dir]) => [`${dir}/build-profile.json5`, project['build-profile.json5']])));
+  for (const [dir, component] of cases) {
+    const { stdout } = quorvel([tree.path(dir)]);
+    if (component === null) assert.doesNotMatch(stdout, /goes through/);
+    else assert.match(stdout, new RegExp(`\\(no projects\\)\n {2}why: the workspace path goes through '${component.replace('.', '\\.')}'`));
+  }
+});
+
 test('qualifier names in words', async (t) => {
   await t.test('each piece with its kind and meaning', () => {
     const cases = [
@@ -367,6 +378,7 @@ test('qualifier names in words', async (t) => {
       ['zh_Hans_CN-horizontal-dark-xxldpi', [
         'zh         → LanguageCode   (language: Chinese)',
         // Script names come from the runtime's locale data, whose wording varies between versions.
+        // eslint-disable-next-line no-regex-spaces -- lined up with the lines around it
         /^Hans       → LanguageCode   \(script: Simplified.*\)$/,
         'CN         → RegionCode     (country or region: China)',
         'horizontal → Orientation    (screen orientation: horizontal, landscape)',
