@@ -216,6 +216,15 @@ test('the language server on the call workspace', async (t) => {
     const colours = await connection.sendRequest('textDocument/completion', { textDocument: { uri: probe }, position: { line: 2, character: 20 } });
     assert.ok(colours.length > 10);
     assert.equal(new Set(colours.map((i) => i.label)).size, colours.length);
+    const hover = await connection.sendRequest('textDocument/hover', { textDocument: { uri: probe }, position: { line: 0, character: 12 } });
+    assert.equal(hover.contents.value.split('\n').length, found.length + 2, 'one line per definition');
+    // An edit that names an existing entry clears the warning.
+    const cleared = client.waitForDiagnostics(probe, (p) => p.version === 2);
+    connection.sendNotification('textDocument/didChange', {
+      textDocument: { uri: probe, version: 2 },
+      contentChanges: [{ range: { start: { line: 1, character: 20 }, end: { line: 1, character: 42 } }, text: name }],
+    });
+    assert.deepEqual((await cleared).diagnostics, []);
   });
 
   await t.test('references from JSON files on disk', async () => {
