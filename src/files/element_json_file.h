@@ -1,5 +1,6 @@
-// @brief The core of an element JSON file: its text as last read and the JSON parser that
-// the reference walk uses on it.
+// @brief The core of an element JSON file: its text as last read. The reference walk parses
+// that text on a parser of its own for each walk (references/element_json_file_reference.h),
+// so the record keeps none.
 #pragma once
 
 #include <memory>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "utils/fs/file_system.h"
-#include "utils/tree_sitter/locked_parser.h"
 
 namespace quorvel::files {
 
@@ -20,8 +20,6 @@ struct ElementJsonFile {
   std::shared_ptr<const utils::fs::FileText> content;
   // How the read that gave `content` went: why it is empty, when it is.
   utils::fs::TextRead contentRead = utils::fs::TextRead::Read;
-  // Shared so that a parse in progress keeps the parser alive past this record.
-  std::shared_ptr<utils::tree_sitter::LockedParser> parser;
 
   // A record for `fsPath` when it ends in exactly ".json" and names a regular file
   // (links followed). Its content is empty when the file is unreadable or not UTF-8.
