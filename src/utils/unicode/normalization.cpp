@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "utils/unicode/character_data.h"
 
@@ -112,12 +113,22 @@ bool isNfcInert(char32_t codePoint) noexcept {
 }
 
 std::u32string toNfc(std::u32string_view text) {
-  if (std::all_of(text.begin(), text.end(), isNfcInert)) return std::u32string(text);
+  std::u32string out(text);
+  normalizeNfc(out);
+  return out;
+}
+
+void normalizeNfc(std::u32string& text) {
+  if (std::all_of(text.begin(), text.end(), isNfcInert)) return;
   std::u32string out;
   out.reserve(text.size() + 8);
   decompose(text, out);
   composeInPlace(out);
-  return out;
+  text = std::move(out);
+}
+
+bool isNfc(std::u32string_view text) {
+  return std::all_of(text.begin(), text.end(), isNfcInert) || toNfc(text) == text;
 }
 
 }  // namespace quorvel::utils::unicode
