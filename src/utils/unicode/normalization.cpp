@@ -104,13 +104,22 @@ void composeInPlace(std::u32string& text) {
   text.resize(target);
 }
 
-}  // namespace
-
-bool isNfcInert(char32_t codePoint) noexcept {
-  const data::CharacterRecord& record = characterRecord(codePoint);
-  return record.combiningClass == 0 && record.decomposition == 0 &&
-         (record.flags & data::kComposesWithPrevious) == 0;
+// The quick check of NFC: true when `text` is certainly in NFC (its marks in canonical order,
+// and no code point that NFC never keeps or that may compose with what precedes it).
+bool isCertainlyNfc(std::u32string_view text) noexcept {
+  std::uint8_t lastClass = 0;
+  for (const char32_t c : text) {
+    const data::CharacterRecord& record = characterRecord(c);
+    if (record.combiningClass != 0 && lastClass > record.combiningClass) return false;
+    if ((record.flags & (data::kCompositionExcluded | data::kComposesWithPrevious)) != 0) {
+      return false;
+    }
+    lastClass = record.combiningClass;
+  }
+  return true;
 }
+
+}  // namespace
 
 std::u32string toNfc(std::u32string_view text) {
   std::u32string out(text);
@@ -119,7 +128,7 @@ std::u32string toNfc(std::u32string_view text) {
 }
 
 void normalizeNfc(std::u32string& text) {
-  if (std::all_of(text.begin(), text.end(), isNfcInert)) return;
+  if (isCertainlyNfc(text)) return;
   std::u32string out;
   out.reserve(text.size() + 8);
   decompose(text, out);
@@ -128,7 +137,7 @@ void normalizeNfc(std::u32string& text) {
 }
 
 bool isNfc(std::u32string_view text) {
-  return std::all_of(text.begin(), text.end(), isNfcInert) || toNfc(text) == text;
+  return isCertainlyNfc(text) || toNfc(text) == text;
 }
 
 }  // namespace quorvel::utils::unicode
