@@ -46,8 +46,27 @@ std::string prefixedUnlessEmpty(char lead, std::string_view text) {
   return out;
 }
 
+// The port as the serialization holds it: in a URL with an authority, the digits after a ':'
+// that follows the host, which every getter views in the one serialization. The number must
+// agree.
+std::string portOf(const Url& url) {
+  const std::string_view href = url.href();
+  const std::string_view host = url.hostname();
+  const bool authority = href.substr(url.scheme().size() + 1).starts_with("//");
+  std::size_t at = static_cast<std::size_t>(host.data() + host.size() - href.data());
+  if (!authority || at >= href.size() || href[at] != ':') {
+    EXPECT_EQ(url.portNumber(), 0u) << href;
+    return "";
+  }
+  const std::size_t digits = ++at;
+  while (at < href.size() && href[at] >= '0' && href[at] <= '9') ++at;
+  std::string port(href.substr(digits, at - digits));
+  EXPECT_EQ(std::to_string(url.portNumber()), port) << href;
+  return port;
+}
+
 ApiView apiView(const Url& url) {
-  const std::string port = url.hasPort() ? std::to_string(url.portNumber()) : "";
+  const std::string port = portOf(url);
   const std::string hostname(url.hostname());
   std::string protocol(url.scheme());
   protocol.push_back(':');
