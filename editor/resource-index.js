@@ -12,7 +12,6 @@ const { LineIndex } = require('./line-index');
 const { scanElementEntries } = require('./element-scan');
 const { toFileUrl, listedModuleNames, moduleNameOf, appScopeOf } = require('./workspace');
 
-const FIXED = ['base', 'rawfile', 'resfile'];
 // Directories of a resource directory whose files are resources named after the file.
 const FILE_TYPES = ['media', 'profile'];
 
@@ -377,4 +376,4 @@ class ResourceIndex {
   }
 }
 
-module.exports = { ResourceIndex, FIXED };
+module.exports = { ResourceIndex };
