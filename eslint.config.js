@@ -11,7 +11,7 @@ module.exports = [
   { ignores: ['build*/', 'node_modules/', 'test/data/'] },
   js.configs.recommended,
   {
-    files: ['**/*.js'],
+    files: ['**/*.{js,cjs,mjs}'],
     languageOptions: { ecmaVersion: 2022 },
     linterOptions: { reportUnusedDisableDirectives: 'error' },
     rules: {
@@ -25,6 +25,14 @@ module.exports = [
     files: ['**/*.js'],
     ignores: [addonScripts],
     languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
+  {
+    files: ['**/*.cjs'],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
+  {
+    files: ['**/*.mjs'],
+    languageOptions: { sourceType: 'module', globals: globals.node },
   },
   {
     files: [addonScripts],
