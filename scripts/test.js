@@ -1,15 +1,17 @@
 'use strict';
-// The whole test suite: the C++ unit tests (also under AddressSanitizer and UBSan) and the
-// JavaScript tests of what a host sees, run twice: on the plain add-on, then on the add-on
-// built with the sanitizers and loaded into an uninstrumented node with the runtime preloaded.
-// Last, once: the package as users get it (the prebuilt binary, the packed tarball installed
-// without a toolchain, every maintained Node release) and the build's own checks.
+// The whole test suite: the lint checks, the C++ unit tests (also under AddressSanitizer and
+// UBSan) and the JavaScript tests of what a host sees, run twice: on the plain add-on, then on
+// the add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
+// preloaded. Last, once: the package as users get it (the prebuilt binary, the packed tarball
+// installed without a toolchain, every maintained Node release) and the build's own checks.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { build, run, root } = require('./build');
 const { prebuild, TARGETS } = require('./prebuild');
+
+run(process.execPath, [path.join(__dirname, 'lint.js')]);
 
 const buildDir = build({ tests: true });
 run('ctest', ['--test-dir', buildDir, '--output-on-failure', '-j', '4']);
@@ -26,12 +28,17 @@ const files = fs
 const nodeArgs = ['--expose-gc', '--test', ...files];
 run(process.execPath, nodeArgs);
 
-// GCC's runtime is a shared library that must be loaded before anything else in the process.
-function runtimeLibrary(name) {
-  const r = spawnSync('g++', [`-print-file-name=${name}`], { encoding: 'utf8' });
-  const file = (r.stdout || '').trim();
-  if (r.status !== 0 || !path.isAbsolute(file) || !fs.existsSync(file)) {
-    console.error(`cannot find ${name} for the sanitizer pass`);
+// The sanitizer runtime, which must be loaded before anything else in the process: the one
+// that the compiler CMake chose names (CMakeLists.txt writes its path into the build).
+function sanitizerRuntime() {
+  let file = '';
+  try {
+    file = fs.readFileSync(path.join(asanDir, 'sanitizer_runtime.txt'), 'utf8').trim();
+  } catch {
+    // Said below.
+  }
+  if (!path.isAbsolute(file) || !fs.existsSync(file)) {
+    console.error(`the compiler of ${asanDir} names no sanitizer runtime (got "${file}")`);
     process.exit(1);
   }
   return file;
@@ -43,7 +50,7 @@ const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-sanitizer-'));
 const env = {
   ...process.env,
   QUORVEL_TEST_SANITIZED: '1',
-  LD_PRELOAD: runtimeLibrary('libasan.so'),
+  LD_PRELOAD: sanitizerRuntime(),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
   NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'sanitized-addon.js')}`]

@@ -15,6 +15,10 @@
 #include "binding/json_tape.h"
 #include "binding/registration.h"
 #include "utils/json/json5_reader.h"
+#include "utils/unicode/alphabetic.h"
+#include "utils/unicode/case_mapping.h"
+#include "utils/unicode/normalization.h"
+#include "utils/utf8.h"
 
 namespace quorvel::binding {
 namespace {
@@ -39,13 +43,14 @@ napi_value parseJson5(napi_env env, napi_callback_info info) {
 // Both tapes of the JSON5 `text`, each against a copy of the current shape registry:
 // { tree, stream }, each the tape as { keyTable, shapeTable, ops, numbers, ascii, other,
 // firstShape, newShapes }, or { error } with the position and message.
-JsonDocument tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
+JsonDocument tapeJson(
+    const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
   Members members;
   if (!tape) {
     const auto& error = tape.error();
-    members.emplace_back(
-        "error", JsonDocument::string(std::to_string(error.line) + ":" + std::to_string(error.column) +
-                                   ": " + error.message));
+    members.emplace_back("error",
+                         JsonDocument::string(std::to_string(error.line) + ":" +
+                                              std::to_string(error.column) + ": " + error.message));
     return JsonDocument::object(std::move(members));
   }
   if (!tape.value()) return JsonDocument::null();
@@ -111,8 +116,8 @@ napi_value jsonSample(napi_env env, napi_callback_info info) {
     members.emplace_back("int64Min", JsonDocument::signedInteger(INT64_MIN));
     members.emplace_back("double", JsonDocument::number(0.5));
     members.emplace_back("null", JsonDocument::null());
-    members.emplace_back("list",
-                         JsonDocument::array({JsonDocument::boolean(true), JsonDocument::string("x")}));
+    members.emplace_back(
+        "list", JsonDocument::array({JsonDocument::boolean(true), JsonDocument::string("x")}));
     members.emplace_back("b", JsonDocument::signedInteger(3));
     return fromJson(frame.env(), JsonDocument::object(std::move(members)));
   });
@@ -163,6 +168,34 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
   });
 }
 
+// The Unicode data seen from JavaScript, one text at a time, so that a test can hold it
+// against the runtime's own over every code point in a few calls.
+template <std::string (*Map)(std::string_view)>
+napi_value mapText(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(text, frame.string(0));
+    return fromString(frame.env(), Map(text));
+  });
+}
+
+std::string toNfc(std::string_view text) {
+  std::u32string codePoints;
+  for (std::size_t i = 0; i < text.size();) codePoints.push_back(utils::utf8::decode(text, i));
+  std::string out;
+  for (const char32_t c : utils::unicode::toNfc(codePoints)) utils::utf8::append(out, c);
+  return out;
+}
+
+// The alphabetic code points of `text`, in order.
+std::string keepAlphabetic(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = utils::utf8::decode(text, i);
+    if (utils::unicode::isAlphabetic(c)) utils::utf8::append(out, c);
+  }
+  return out;
+}
+
 napi_value initialize(napi_env env, napi_value exports) {
   registerModule(env, exports);
   const napi_property_descriptor hooks[] = {
@@ -173,6 +206,13 @@ napi_value initialize(napi_env env, napi_value exports) {
        napi_default, nullptr},
       {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
+       nullptr},
+      {"toLowerCase", nullptr, mapText<utils::unicode::toLowerCase>, nullptr, nullptr, nullptr,
+       napi_default, nullptr},
+      {"toUpperCase", nullptr, mapText<utils::unicode::toUpperCase>, nullptr, nullptr, nullptr,
+       napi_default, nullptr},
+      {"toNfc", nullptr, mapText<toNfc>, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"keepAlphabetic", nullptr, mapText<keepAlphabetic>, nullptr, nullptr, nullptr, napi_default,
        nullptr},
   };
   napi_define_properties(env, exports, sizeof hooks / sizeof hooks[0], hooks);

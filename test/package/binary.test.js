@@ -10,8 +10,6 @@ const { REPO, HOST } = require('./helpers/consumer');
 
 const PREBUILT = path.join(REPO, 'prebuilds', HOST);
 const C_RUNTIME = new Set(['libc.so.6', 'libm.so.6', 'ld-linux-x86-64.so.2', 'ld-linux-aarch64.so.1']);
-// Linked until the Unicode tables replace it; once it is gone this never matches.
-const KNOWN_EXCEPTIONS = [{ library: /^libicu(uc|data|i18n)\.so\.\d+$/, why: 'ICU, until the Unicode tables replace it' }];
 // The entry points Node-API looks up in a module.
 const ENTRY_POINTS = ['napi_register_module_v1', 'node_api_module_get_api_version_v1'];
 const OLDEST_GLIBC = [2, 28];
@@ -31,13 +29,12 @@ function binary() {
 
 const skip = process.platform !== 'linux' && 'ELF binaries are built on Linux only';
 
-test('it names only the C runtime (and the known exceptions) and no search path', { skip }, (t) => {
+test('it names only the C runtime and no search path', { skip }, (t) => {
   const dynamic = tool('readelf', ['-d', binary()]);
   const needed = [...dynamic.matchAll(/\(NEEDED\)\s+Shared library: \[(.+?)\]/g)].map((m) => m[1]);
   assert.ok(needed.includes('libc.so.6'), dynamic);
-  const excepted = needed.filter((n) => !C_RUNTIME.has(n) && KNOWN_EXCEPTIONS.some((e) => e.library.test(n)));
-  for (const name of excepted) t.diagnostic(`known exception: ${name} (${KNOWN_EXCEPTIONS.find((e) => e.library.test(name)).why})`);
-  const offending = needed.filter((n) => !C_RUNTIME.has(n) && !excepted.includes(n));
+  t.diagnostic(`needed: ${needed.join(', ')}`);
+  const offending = needed.filter((n) => !C_RUNTIME.has(n));
   assert.deepEqual(offending, [], `libraries other than the C runtime: ${offending.join(', ')}`);
   assert.doesNotMatch(dynamic, /\((RPATH|RUNPATH)\)/, 'a library search path is built in');
 });

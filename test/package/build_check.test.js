@@ -21,7 +21,7 @@ function fakeBin(t, tools) {
 
 test('each missing tool is one line naming its Debian package, and nothing is built', async (t) => {
   const ran = path.join(tempDir(t, 'quorvel-ran-'), 'cmake');
-  const present = { cmake: `touch '${ran}'`, make: 'exit 0', cc: 'exit 0', 'pkg-config': 'exit 0', 'c++': 'exit 0' };
+  const present = { cmake: `touch '${ran}'`, make: 'exit 0', cc: 'exit 0', 'c++': 'exit 0' };
   const cases = [
     { name: 'nothing but node', tools: {}, lines: [/^ {2}cmake: .*apt-get install cmake\)$/, /^ {2}make: .*apt-get install make\)$/,
       /^ {2}a C\+\+20 compiler: c\+\+ not found .*apt-get install g\+\+\)$/, /^ {2}a C compiler: .*apt-get install gcc\)$/] },
@@ -36,8 +36,7 @@ test('each missing tool is one line naming its Debian package, and nothing is bu
       const lines = r.stderr.trimEnd().split('\n');
       assert.equal(lines[0], 'Building quorvel needs what is missing here:');
       for (const line of c.lines) assert.ok(lines.some((l) => line.test(l)), `${line} in:\n${r.stderr}`);
-      // ICU is asked for only as long as the build needs it, and then by pkg-config here.
-      const extra = lines.slice(1, -1).filter((l) => !c.lines.some((line) => line.test(l)) && !/pkg-config|ICU/.test(l));
+      const extra = lines.slice(1, -1).filter((l) => !c.lines.some((line) => line.test(l)));
       assert.deepEqual(extra, []);
       assert.doesNotMatch(r.stderr, /^\s+at /m, 'a stack trace');
       assert.equal(fs.existsSync(ran), false, 'cmake was run');

@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { REPO, HOST, tempDir, run, mustRun, pack, install } = require('./helpers/consumer');
+const { REPO, HOST, run, mustRun, pack, install } = require('./helpers/consumer');
 
 const EXAMPLE = path.join(REPO, 'examples', 'workspace');
 const WORKSPACE = path.join(REPO, 'test', 'data', 'workspaces', 'harmonydemo');
