@@ -52,6 +52,10 @@ const env = {
   QUORVEL_TEST_SANITIZED: '1',
   LD_PRELOAD: sanitizerRuntime(),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
+  // A leak does not change a process's exit status: node itself leaks a little when it exits
+  // while its collector's helper threads are at work, and the reports are judged below, ours
+  // apart from other programs'.
+  LSAN_OPTIONS: 'exitcode=0',
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
   NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'sanitized-addon.js')}`]
     .filter(Boolean).join(' '),
