@@ -18,7 +18,7 @@ const road = require('./consumer/road.cjs');
 test('the tarball holds the loader, types, CLI, example, licences and binary, and nothing else', (t) => {
   const { files } = pack(t);
   const top = [...new Set(files.map((f) => f.split('/')[0]))].sort();
-  assert.deepEqual(top, ['LICENSE', 'README.md', 'THIRD_PARTY_NOTICES.md', 'bin', 'examples', 'index.d.ts',
+  assert.deepEqual(top, ['LICENSE', 'README.md', 'THIRD_PARTY_NOTICES.md', 'bin', 'editor', 'examples', 'index.d.ts',
     'index.js', 'index.mjs', 'package.json', 'prebuilds']);
   assert.ok(files.some((f) => f.startsWith(`prebuilds/${HOST}/`) && f.endsWith('.node')), files.join('\n'));
   assert.ok(files.includes('examples/workspace/HarbourWeather/build-profile.json5'));
