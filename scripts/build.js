@@ -68,14 +68,6 @@ function missingTools({ tests = false } = {}) {
       missing.push('GoogleTest, for the tests: gtest/gtest.h or gmock/gmock.h not found (Debian: apt-get install libgtest-dev libgmock-dev)');
     }
   }
-  // ICU, for as long as the build looks for it.
-  if (/find_package\(ICU\b/.test(fs.readFileSync(path.join(root, 'CMakeLists.txt'), 'utf8'))) {
-    if (!onPath('pkg-config')) {
-      missing.push('pkg-config: not found (Debian: apt-get install pkg-config)');
-    } else if (spawnSync('pkg-config', ['--exists', 'icu-uc']).status !== 0) {
-      missing.push('ICU: pkg-config knows no icu-uc (Debian: apt-get install libicu-dev)');
-    }
-  }
   if (!fs.existsSync(path.join(root, 'node_modules', 'node-api-headers', 'include', 'node_api.h'))) {
     missing.push('the npm packages the build compiles: node_modules is not installed (run: npm ci)');
   }

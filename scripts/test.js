@@ -2,12 +2,14 @@
 // The whole test suite: the lint checks, the C++ unit tests (also under AddressSanitizer and
 // UBSan) and the JavaScript tests of what a host sees, run twice: on the plain add-on, then on
 // the add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
-// preloaded.
+// preloaded. Last, once: the package as users get it (the prebuilt binary, the packed tarball
+// installed without a toolchain, every maintained Node release) and the build's own checks.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { build, run, root } = require('./build');
+const { prebuild, TARGETS } = require('./prebuild');
 
 run(process.execPath, [path.join(__dirname, 'lint.js')]);
 
@@ -50,6 +52,10 @@ const env = {
   QUORVEL_TEST_SANITIZED: '1',
   LD_PRELOAD: sanitizerRuntime(),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
+  // A leak does not change a process's exit status: node itself leaks a little when it exits
+  // while its collector's helper threads are at work, and the reports are judged below, ours
+  // apart from other programs'.
+  LSAN_OPTIONS: 'exitcode=0',
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
   NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'sanitized-addon.js')}`]
     .filter(Boolean).join(' '),
@@ -69,3 +75,15 @@ for (const name of fs.readdirSync(logDir)) {
 fs.rmSync(logDir, { recursive: true, force: true });
 if (asanRun.error) throw asanRun.error;
 if (asanRun.status !== 0 || faults > 0) process.exit(asanRun.status || 1);
+
+console.log('\nThe package: prebuilt binary, consumer install, Node releases, build checks');
+const host = `${process.platform}-${process.arch}`;
+if (!Object.hasOwn(TARGETS, host)) {
+  console.error(`no prebuilt binary is made for ${host} (targets: ${Object.keys(TARGETS).join(', ')})`);
+  process.exit(1);
+}
+prebuild(host);
+const packageDir = path.join(root, 'test', 'package');
+const packageFiles = fs.readdirSync(packageDir).filter((name) => name.endsWith('.test.js')).sort()
+  .map((name) => path.join('test', 'package', name));
+run(process.execPath, ['--test', ...packageFiles]);
