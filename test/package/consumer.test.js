@@ -59,8 +59,10 @@ for (const ignoreScripts of [false, true]) {
     await t.test('npx quorvel: help, a workspace, and why the bundled example shows nothing here', () => {
       const npx = (...args) => mustRun(path.join(consumer.bin, 'npx'), ['--offline', 'quorvel', ...args], inConsumer).stdout;
       assert.match(npx('--help'), /^usage: quorvel /);
-      assert.match(npx(WORKSPACE), /^ {2}Project \S+/m);
-      assert.match(npx(), /\(no projects: .* this workspace is below "node_modules"\)/);
+      assert.match(npx('-w', WORKSPACE), /^ {2}Project \S+/m);
+      assert.match(npx(), /^ {2}why: there is no build-profile\.json5 below it/m);
+      const bundled = path.join('node_modules', 'quorvel', 'examples', 'workspace');
+      assert.match(npx('-w', bundled), /^ {2}why: the workspace path goes through 'node_modules'/m);
     });
   });
 }
