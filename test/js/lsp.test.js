@@ -31,7 +31,7 @@ function positionOf(text, needle, delta = 0) {
   return { line: before.length - 1, character: before[before.length - 1].length };
 }
 
-test('the language server on the example workspace', async (t) => {
+test('the language server on the example workspace', { timeout: 180_000 }, async (t) => {
   const tree = useTree(t, {});
   fs.cpSync(EXAMPLE, tree.root, { recursive: true });
   const project = path.join(tree.root, 'HarbourWeather');
@@ -177,7 +177,7 @@ test('the language server on the example workspace', async (t) => {
   });
 });
 
-test('the language server on the call workspace', async (t) => {
+test('the language server on the call workspace', { timeout: 180_000 }, async (t) => {
   const client = await startClient(CALL);
   const { connection } = client;
   t.after(() => client.child.kill());
@@ -242,7 +242,7 @@ test('the language server on the call workspace', async (t) => {
   });
 });
 
-test('a client without a root folder gets a server that answers with nothing', async (t) => {
+test('a client without a root folder gets a server that answers with nothing', { timeout: 180_000 }, async (t) => {
   const client = await startClient(null);
   t.after(() => client.child.kill());
   const uri = 'untitled:Untitled-1';
