@@ -59,8 +59,9 @@ for (const ignoreScripts of [false, true]) {
     await t.test('npx quorvel: help, a workspace, and why the bundled example shows nothing here', () => {
       const npx = (...args) => mustRun(path.join(consumer.bin, 'npx'), ['--offline', 'quorvel', ...args], inConsumer).stdout;
       assert.match(npx('--help'), /^usage: quorvel /);
-      assert.match(npx(WORKSPACE), /^ {2}Project \S+/m);
-      assert.match(npx(), /\(no projects: .* this workspace is below "node_modules"\)/);
+      assert.match(npx('-w', WORKSPACE), /^ {2}Project \S+/m);
+      assert.match(npx('-w', path.join('node_modules', 'quorvel', 'examples', 'workspace')),
+        /\(no projects\)\n {2}why: the workspace path goes through 'node_modules'/);
     });
   });
 }
