@@ -4,7 +4,7 @@
 // (the client's root folder) is read in slices of a few milliseconds between which the event
 // loop turns, so requests are answered while a large workspace is still being read.
 const fs = require('node:fs');
-const { fileURLToPath } = require('node:url');
+const { fileURLToPath, pathToFileURL } = require('node:url');
 const { performance } = require('node:perf_hooks');
 const {
   createConnection,
@@ -224,7 +224,8 @@ function startServer(input = process.stdin, output = process.stdout) {
   }
 
   connection.onInitialize((params) => {
-    const root = params.rootUri ?? params.workspaceFolders?.[0]?.uri ?? null;
+    // Older clients give only a path.
+    const root = params.rootUri ?? params.workspaceFolders?.[0]?.uri ?? (params.rootPath ? pathToFileURL(params.rootPath).href : null);
     workspaceFolder = root && root.startsWith('file:') ? root : null;
     watchRegistration = params.capabilities?.workspace?.didChangeWatchedFiles?.dynamicRegistration === true;
     return {

@@ -1,6 +1,7 @@
 // A second add-on over the same binding layer. Beside the module's own exports it offers
 // entry points that reach what no public method can: JSON values no file produces, failures
-// with causes or pending exceptions, and a damaged constructor table.
+// with causes or pending exceptions, a damaged constructor table, and JSON values without
+// the decoder.
 #include <node_api.h>
 
 #include <cstdint>
@@ -213,6 +214,22 @@ std::string keepAlphabetic(std::string_view text) {
   return out;
 }
 
+// useJsonDecoder(false) removes the JSON decoder, so that JSON values take the converter that
+// works value by value; useJsonDecoder(true) compiles it again.
+napi_value useJsonDecoder(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    bool use = false;
+    const napi_status status = napi_get_value_bool(frame.env(), frame.arg(0), &use);
+    if (status != napi_ok) return fail(status, "A boolean is expected");
+    if (use) {
+      installJsonDecoder(frame.env());
+    } else {
+      releaseJsonDecoder(frame.env());
+    }
+    return undefinedValue(frame.env());
+  });
+}
+
 napi_value initialize(napi_env env, napi_value exports) {
   registerModule(env, exports);
   const napi_property_descriptor hooks[] = {
@@ -225,6 +242,7 @@ napi_value initialize(napi_env env, napi_value exports) {
       {"throwInside", nullptr, throwInside, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
        nullptr},
+      {"useJsonDecoder", nullptr, useJsonDecoder, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"toLowerCase", nullptr, mapText<utils::unicode::toLowerCase>, nullptr, nullptr, nullptr,
        napi_default, nullptr},
       {"toUpperCase", nullptr, mapText<utils::unicode::toUpperCase>, nullptr, nullptr, nullptr,
