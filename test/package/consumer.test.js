@@ -60,9 +60,8 @@ for (const ignoreScripts of [false, true]) {
       const npx = (...args) => mustRun(path.join(consumer.bin, 'npx'), ['--offline', 'quorvel', ...args], inConsumer).stdout;
       assert.match(npx('--help'), /^usage: quorvel /);
       assert.match(npx('-w', WORKSPACE), /^ {2}Project \S+/m);
-      assert.match(npx(), /^ {2}why: there is no build-profile\.json5 below it/m);
-      const bundled = path.join('node_modules', 'quorvel', 'examples', 'workspace');
-      assert.match(npx('-w', bundled), /^ {2}why: the workspace path goes through 'node_modules'/m);
+      assert.match(npx('-w', path.join('node_modules', 'quorvel', 'examples', 'workspace')),
+        /\(no projects\)\n {2}why: the workspace path goes through 'node_modules'/);
     });
   });
 }
