@@ -250,3 +250,21 @@ test('a client without a root folder gets a server that answers with nothing', a
   assert.equal(await client.connection.sendRequest('textDocument/definition', { textDocument: { uri }, position: { line: 0, character: 8 } }), null);
   assert.equal(await client.close(), 0);
 });
+
+test('started as editor clients start it: options of their own are passed over', () => {
+  const { spawnSync } = require('node:child_process');
+  const frame = (message) => {
+    const body = JSON.stringify({ jsonrpc: '2.0', ...message });
+    return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  };
+  const input = [
+    frame({ id: 1, method: 'initialize', params: { processId: null, rootPath: EXAMPLE, capabilities: {} } }),
+    frame({ id: 2, method: 'shutdown' }),
+    frame({ method: 'exit' }),
+  ].join('');
+  const env = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
+  const r = spawnSync(process.execPath, [path.join(REPO, 'bin', 'quorvel.js'), 'lsp', '--stdio', `--clientProcessId=${process.pid}`], { input, env, encoding: 'utf8', timeout: 60000 });
+  assert.equal(r.status, 0, r.stderr);
+  assert.match(r.stdout, /"id":1,"result":\{"capabilities"/);
+  assert.match(r.stdout, /"id":2,"result":null/);
+});
