@@ -213,6 +213,8 @@ test('the language server on the call workspace', async (t) => {
     assert.ok(found.length > 1, JSON.stringify(found));
     assert.equal(new URL(found[0].uri).pathname.split(path.sep).includes('base'), true, 'base first');
     for (const l of found) assert.equal(cutRange(fs.readFileSync(new URL(l.uri), 'utf8'), l.range), `"${name}"`);
+    // Only the definitions of the probe's own application, though others reuse the name.
+    assert.ok(found.every((l) => new URL(l.uri).pathname.startsWith(path.join(CALL, 'callui') + path.sep)), JSON.stringify(found));
     const colours = await connection.sendRequest('textDocument/completion', { textDocument: { uri: probe }, position: { line: 2, character: 20 } });
     assert.ok(colours.length > 10);
     assert.equal(new Set(colours.map((i) => i.label)).size, colours.length);
