@@ -73,7 +73,7 @@ class Walk {
         entryMembers_(root),
         entryMemberChildren_(root) {}
 
-  std::vector<ElementReferenceEntry> run() {
+  ElementReferenceEntries run() {
     forEachChild(objects_, root_, [&](TSNode object) {
       if (!isKind(object, "object")) return;
       forEachChild(members_, object, [&](TSNode member) {
@@ -136,7 +136,7 @@ class Walk {
   TreeCursor arrayItems_;
   TreeCursor entryMembers_;
   TreeCursor entryMemberChildren_;
-  std::vector<ElementReferenceEntry> entries_;
+  ElementReferenceEntries entries_;
 };
 
 }  // namespace
@@ -192,7 +192,7 @@ std::string ElementReferenceTexts::toJsonFormat() const {
   return form;
 }
 
-std::vector<ElementReferenceEntry> findElementReferences(std::string_view text) {
+ElementReferenceEntries findElementReferences(std::string_view text) {
   // In an arena: the tree of a large file costs millions of allocations.
   const utils::tree_sitter::ArenaTree parsed(tree_sitter_json(), text);
   if (!parsed.tree()) return {};

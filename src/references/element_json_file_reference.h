@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/memory/large_allocator.h"
+
 namespace quorvel::references {
 
 // Where some text lies in a larger one, in bytes. Tree-sitter offsets are 32-bit, so these
@@ -54,12 +56,15 @@ struct ElementReferenceEntry {
   [[nodiscard]] std::uint32_t valueEnd(std::string_view text) const noexcept;
 };
 
+// The entries of one text, in text order; a large table is memory of its own.
+using ElementReferenceEntries = utils::memory::LargeVector<ElementReferenceEntry>;
+
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
 // Parses `text` as JSON and returns its entries in text order. The parse runs in an arena on
 // a parser made for it (utils/tree_sitter/arena_tree.h), so calls share nothing. Syntax
 // errors are no failure: entries come only from well-formed parts of the tree.
-[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(std::string_view text);
+[[nodiscard]] ElementReferenceEntries findElementReferences(std::string_view text);
 
 }  // namespace quorvel::references

@@ -24,6 +24,7 @@ namespace quorvel::binding {
 
 namespace {
 
+using references::ElementReferenceEntries;
 using references::ElementReferenceEntry;
 using references::ElementReferenceTexts;
 
@@ -32,8 +33,8 @@ struct FoundReferencesRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
   // The file's text as findAll parsed it; the entries say where their texts lie in it. A
   // reload of the file swaps in a new text and leaves this one as it was.
-  std::shared_ptr<const std::string> text;
-  std::vector<ElementReferenceEntry> entries;
+  std::shared_ptr<const utils::fs::FileText> text;
+  ElementReferenceEntries entries;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
 
@@ -41,8 +42,8 @@ struct FoundReferencesRecord {
 napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
-    std::shared_ptr<const std::string> text = file.record().file.content;
-    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*text);
+    std::shared_ptr<const utils::fs::FileText> text = file.record().file.content;
+    ElementReferenceEntries entries = references::findElementReferences(*text);
     napi_value holder = nullptr;
     const napi_status status = napi_create_object(frame.env(), &holder);
     if (status != napi_ok) return fail(status, "Failed to create napi Object");
