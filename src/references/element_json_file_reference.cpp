@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "references/strict_json_entries.h"
 #include "utils/code_point_counter.h"
 #include "utils/tree_sitter/arena_tree.h"
 #include "utils/tree_sitter/tree_cursor.h"
@@ -193,6 +194,14 @@ std::string ElementReferenceTexts::toJsonFormat() const {
 
 std::vector<ElementReferenceEntry> findElementReferences(utils::tree_sitter::LockedParser& parser,
                                                          std::string_view text) {
+  if (std::optional<std::vector<ElementReferenceEntry>> entries = findEntriesInStrictJson(text)) {
+    return std::move(*entries);
+  }
+  return findElementReferencesInTree(parser, text);
+}
+
+std::vector<ElementReferenceEntry> findElementReferencesInTree(
+    utils::tree_sitter::LockedParser& parser, std::string_view text) {
   // In an arena: the tree of a large file costs millions of allocations.
   const utils::tree_sitter::ArenaTree parsed(parser.language(), text);
   if (!parsed.tree()) return {};

@@ -59,11 +59,16 @@ struct ElementReferenceEntry {
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
-// Parses `text` in `parser`'s language and returns its entries in text order. The parse runs
-// in an arena on a parser of its own (utils/tree_sitter/arena_tree.h), so `parser` itself
-// is not used and its lock not taken. Syntax errors are no failure: entries come only from
-// well-formed parts of the tree.
+// The entries of `text` in text order, as the walk of its syntax tree in `parser`'s language
+// finds them. Syntax errors are no failure: entries come only from well-formed parts of the
+// tree. A strict JSON text is read in one pass without a tree (strict_json_entries.h), with
+// the same result.
 [[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(
+    utils::tree_sitter::LockedParser& parser, std::string_view text);
+
+// The same, always through the syntax tree. The parse runs in an arena on a parser of its own
+// (utils/tree_sitter/arena_tree.h), so `parser` itself is not used and its lock not taken.
+[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferencesInTree(
     utils::tree_sitter::LockedParser& parser, std::string_view text);
 
 }  // namespace quorvel::references
