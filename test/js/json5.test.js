@@ -10,7 +10,7 @@ const path = require('node:path');
 const JSON5 = require('json5');
 const { parseJson5 } = require('../../build/quorvel_test_addon.node');
 
-const suiteDir = path.join(__dirname, '..', '..', '..', 'shared', 'testdata', 'json5-tests');
+const suiteDir = path.join(__dirname, '..', 'data', 'json5-tests');
 
 // Valid JSON5 that our number rules refuse: a sign before 0x, a plus before Infinity.
 const refusedByNumberRules = new Set([
@@ -82,7 +82,7 @@ test('number literals', async (t) => {
     ['1e-400', 0],
     // Decimal integers beyond 2^53 round the same way a JavaScript number literal does.
     ['9007199254740993', 9007199254740992],
-    ['9223372036854775807', 9223372036854775807],
+    ['9223372036854775807', 2 ** 63],
     ['-9223372036854775808', -9223372036854775808],
     ['NaN', null],
     ['-NaN', null],

@@ -350,7 +350,7 @@ test('the project profile test', async (t) => {
 
 test('number literals in a profile', async (t) => {
   const valid = [
-    ['9223372036854775807', 9223372036854775807],
+    ['9223372036854775807', 2 ** 63],
     ['-9223372036854775808', -9223372036854775808],
     ['0', 0],
     ['+7', 7],
@@ -572,7 +572,7 @@ test('failures', async (t) => {
   });
 });
 
-// The real workspaces of the shared test data, read in place.
+// The real workspaces of test/data, read in place.
 test('real workspaces', async (t) => {
   let JSON5;
   try {
