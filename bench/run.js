@@ -252,7 +252,7 @@ async function profileMeasures(work) {
     { key: 'profile-small', measure: `${count} x (Project.create + getParsedBuildProfile), 1 KB profiles`,
       peer: 'statSync + readFileSync + json5 parse', quorvel: small.quorvel, peerTime: small.node, goal: 0.25 },
     { key: 'profile-big', measure: `Project.create + getParsedBuildProfile, ${mb} MB profile`,
-      peer: 'readFileSync + json5 parse', quorvel: big.quorvel, peerTime: big.node, goal: 0.05 },
+      peer: 'readFileSync + json5 parse', quorvel: big.quorvel, peerTime: big.node, goal: 0.03 },
   ];
 }
 
@@ -390,7 +390,7 @@ async function uriMeasures() {
   });
   return [
     { key: 'uri-parse', measure: 'Uri.parse(x).toString(), 10,000 URLs', peer: 'new URL(x).href',
-      quorvel: parse.quorvel, peerTime: parse.peer, goal: 1.5 },
+      quorvel: parse.quorvel, peerTime: parse.peer, goal: 1.0 },
     { key: 'uri-file', measure: 'Uri.file(p).toString(), 10,000 paths', peer: 'url.pathToFileURL(p).href',
       quorvel: file.quorvel, peerTime: file.peer, goal: 0.5 },
   ];
@@ -440,7 +440,7 @@ function memoryMeasures(work) {
   const mib = (x) => x / (1 << 20);
   const detail = (xs) => `heap ${mib(median(xs.map((x) => x.heap))).toFixed(0)} MiB + outside ${mib(median(xs.map((x) => x.outside))).toFixed(0)} MiB`;
   return [{ key: 'memory', measure: '1,000,000 live ElementJsonFileReference (MiB)', peer: 'plain JS objects, same fields',
-    quorvel: mib(median(q.map((x) => x.total))), peerTime: mib(median(p.map((x) => x.total))), goal: 1.5, unit: 'MiB',
+    quorvel: mib(median(q.map((x) => x.total))), peerTime: mib(median(p.map((x) => x.total))), goal: 0.5, unit: 'MiB',
     note: `quorvel ${detail(q)}; plain ${detail(p)}` }];
 }
 
