@@ -10,13 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "check.h"
 #include "references/element_json_file_reference.h"
 #include "references/strict_json_entries.h"
-#include "utils/tree_sitter/json_language.h"
-#include "utils/tree_sitter/locked_parser.h"
 
 namespace {
 
@@ -224,9 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto fast = quorvel::references::findEntriesInStrictJson(text);
   if (!fast) return 0;
-  quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
-  const std::vector<ElementReferenceEntry> tree =
-      quorvel::references::findElementReferencesInTree(parser, text);
+  const quorvel::references::ElementReferenceEntries tree =
+      quorvel::references::findElementReferencesInTree(text);
   FUZZ_CHECK(fast->size() == tree.size(), "the pass finds another number of entries");
   for (std::size_t i = 0; i < tree.size(); ++i) {
     const ElementReferenceEntry& a = (*fast)[i];

@@ -1,5 +1,6 @@
-// @brief The core of an element JSON file: its text as last read and the JSON parser that
-// the reference walk uses on it.
+// @brief The core of an element JSON file: its text as last read. The reference walk parses
+// that text on a parser of its own for each walk (references/element_json_file_reference.h),
+// so the record keeps none.
 #pragma once
 
 #include <memory>
@@ -8,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/tree_sitter/locked_parser.h"
+#include "utils/fs/file_system.h"
 
 namespace quorvel::files {
 
@@ -16,9 +17,9 @@ struct ElementJsonFile {
   // The whole file as last read; empty when it could not be read as UTF-8 text. Never
   // changed in place: a reload puts a new text here, so whoever shares the old one (the
   // references found in it) keeps it as it was. Never null.
-  std::shared_ptr<const std::string> content;
-  // Shared so that a parse in progress keeps the parser alive past this record.
-  std::shared_ptr<utils::tree_sitter::LockedParser> parser;
+  std::shared_ptr<const utils::fs::FileText> content;
+  // How the read that gave `content` went: why it is empty, when it is.
+  utils::fs::TextRead contentRead = utils::fs::TextRead::Read;
 
   // A record for `fsPath` when it ends in exactly ".json" and names a regular file
   // (links followed). Its content is empty when the file is unreadable or not UTF-8.

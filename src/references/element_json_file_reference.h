@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/tree_sitter/locked_parser.h"
+#include "utils/memory/large_allocator.h"
 
 namespace quorvel::references {
 
@@ -56,19 +56,20 @@ struct ElementReferenceEntry {
   [[nodiscard]] std::uint32_t valueEnd(std::string_view text) const noexcept;
 };
 
+// The entries of one text, in text order; a large table is memory of its own.
+using ElementReferenceEntries = utils::memory::LargeVector<ElementReferenceEntry>;
+
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
-// The entries of `text` in text order, as the walk of its syntax tree in `parser`'s language
+// The entries of `text` in text order, as the walk of its syntax tree in the JSON grammar
 // finds them. Syntax errors are no failure: entries come only from well-formed parts of the
 // tree. A strict JSON text is read in one pass without a tree (strict_json_entries.h), with
 // the same result.
-[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(
-    utils::tree_sitter::LockedParser& parser, std::string_view text);
+[[nodiscard]] ElementReferenceEntries findElementReferences(std::string_view text);
 
-// The same, always through the syntax tree. The parse runs in an arena on a parser of its own
-// (utils/tree_sitter/arena_tree.h), so `parser` itself is not used and its lock not taken.
-[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferencesInTree(
-    utils::tree_sitter::LockedParser& parser, std::string_view text);
+// The same, always through the syntax tree. The parse runs in an arena on a parser made for
+// it (utils/tree_sitter/arena_tree.h), so calls share nothing.
+[[nodiscard]] ElementReferenceEntries findElementReferencesInTree(std::string_view text);
 
 }  // namespace quorvel::references

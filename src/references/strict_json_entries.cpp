@@ -52,7 +52,7 @@ class StrictScan {
   explicit StrictScan(std::string_view text) noexcept
       : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), counter_(text) {}
 
-  std::optional<std::vector<ElementReferenceEntry>> run() {
+  std::optional<ElementReferenceEntries> run() {
     if (std::string_view(begin_, static_cast<std::size_t>(end_ - begin_))
             .starts_with(kByteOrderMark)) {
       p_ += kByteOrderMark.size();
@@ -305,12 +305,12 @@ class StrictScan {
   const char* p_;
   const char* end_;
   utils::CodePointCounter counter_;
-  std::vector<ElementReferenceEntry> entries_;
+  ElementReferenceEntries entries_;
 };
 
 }  // namespace
 
-std::optional<std::vector<ElementReferenceEntry>> findEntriesInStrictJson(std::string_view text) {
+std::optional<ElementReferenceEntries> findEntriesInStrictJson(std::string_view text) {
   // Spans and tree offsets are 32-bit.
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   return StrictScan(text).run();

@@ -11,7 +11,6 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "references/element_json_file_reference.h"
 
@@ -20,7 +19,6 @@ namespace quorvel::references {
 // The entries of `text` in text order, exactly as the tree walk finds them, when `text` is
 // one strict JSON value (optionally after a byte-order mark) in well-formed UTF-8 that nests no
 // deeper than the pass keeps track of; nothing otherwise, and then the tree walk must decide.
-[[nodiscard]] std::optional<std::vector<ElementReferenceEntry>> findEntriesInStrictJson(
-    std::string_view text);
+[[nodiscard]] std::optional<ElementReferenceEntries> findEntriesInStrictJson(std::string_view text);
 
 }  // namespace quorvel::references

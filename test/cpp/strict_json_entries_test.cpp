@@ -5,19 +5,15 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "references/element_json_file_reference.h"
-#include "utils/tree_sitter/json_language.h"
 
 namespace quorvel::references {
 namespace {
 
-using utils::tree_sitter::LockedParser;
-
-std::string describe(std::string_view text, const std::vector<ElementReferenceEntry>& entries) {
+std::string describe(std::string_view text, const ElementReferenceEntries& entries) {
   std::string out;
   for (const ElementReferenceEntry& e : entries) {
     const ElementReferenceTexts t = e.textsIn(text);
@@ -32,14 +28,13 @@ std::string describe(std::string_view text, const std::vector<ElementReferenceEn
 
 // The pass must find what the tree walk finds or refuse; `accepted` says which it did.
 void expectSameAsTheTree(std::string_view text, bool& accepted) {
-  LockedParser parser(tree_sitter_json());
-  const std::optional<std::vector<ElementReferenceEntry>> fast = findEntriesInStrictJson(text);
+  const std::optional<ElementReferenceEntries> fast = findEntriesInStrictJson(text);
   accepted = fast.has_value();
-  const std::vector<ElementReferenceEntry> tree = findElementReferencesInTree(parser, text);
+  const ElementReferenceEntries tree = findElementReferencesInTree(text);
   if (fast) {
     EXPECT_EQ(describe(text, *fast), describe(text, tree));
   }
-  EXPECT_EQ(describe(text, findElementReferences(parser, text)), describe(text, tree));
+  EXPECT_EQ(describe(text, findElementReferences(text)), describe(text, tree));
 }
 
 std::string nested(std::size_t depth, std::string_view inner) {

@@ -11,6 +11,7 @@
 // the module: a host asks for them more than for anything else.
 #include "references/element_json_file_reference.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -19,12 +20,14 @@
 #include "binding/class_registry.h"
 #include "binding/classes/element_json_file.h"
 #include "binding/frame.h"
+#include "binding/js/reference_class.js.h"
 #include "binding/script.h"
 
 namespace quorvel::binding {
 
 namespace {
 
+using references::ElementReferenceEntries;
 using references::ElementReferenceEntry;
 using references::ElementReferenceTexts;
 using references::TextSpan;
@@ -46,15 +49,15 @@ struct FoundReferencesRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
   // The file's text as findAll parsed it; the entries say where their texts lie in it. A
   // reload of the file swaps in a new text and leaves this one as it was.
-  std::shared_ptr<const std::string> text;
-  std::vector<EntryTexts> entries;
+  std::shared_ptr<const utils::fs::FileText> text;
+  utils::memory::LargeVector<EntryTexts> entries;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
 
 constexpr std::size_t kPositionsPerEntry = 4;
 
 // A Uint32Array of the name's start and end and the value's start and end of each entry.
-Result<napi_value> positionsOf(napi_env env, const std::vector<ElementReferenceEntry>& entries,
+Result<napi_value> positionsOf(napi_env env, const ElementReferenceEntries& entries,
                                std::string_view text) {
   void* data = nullptr;
   napi_value buffer = nullptr;
@@ -79,13 +82,10 @@ Result<napi_value> positionsOf(napi_env env, const std::vector<ElementReferenceE
 napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
-    // The share keeps the parser alive for the parse whatever becomes of the file record.
-    const auto parser = file.record().file.parser;
-    std::shared_ptr<const std::string> text = file.record().file.content;
-    const std::vector<ElementReferenceEntry> found =
-        references::findElementReferences(*parser, *text);
+    std::shared_ptr<const utils::fs::FileText> text = file.record().file.content;
+    const ElementReferenceEntries found = references::findElementReferences(*text);
     QUORVEL_TRY(positions, positionsOf(frame.env(), found, *text));
-    std::vector<EntryTexts> entries;
+    utils::memory::LargeVector<EntryTexts> entries;
     entries.reserve(found.size());
     for (const ElementReferenceEntry& entry : found) {
       entries.push_back({entry.elementType, entry.name, entry.value});
@@ -152,7 +152,9 @@ constexpr auto valueText = [](const ElementReferenceTexts& e) { return e.valueTe
 constexpr auto valueFullText = [](const ElementReferenceTexts& e) { return e.value; };
 constexpr auto etsFormat = [](const ElementReferenceTexts& e) { return e.toEtsFormat(); };
 constexpr auto jsonFormat = [](const ElementReferenceTexts& e) { return e.toJsonFormat(); };
-// The native halves of the methods, each called with the hidden object and the index.
+// The native halves of the methods, each called with the hidden object and the index; the
+// class's methods of the same names are made by its script (reference_class.js), and so are
+// the position getters, which read the hidden object's array.
 constexpr NativeFunction kMethods[] = {
     {"getElementJsonFile", elementJsonFileOf},
     {"getElementType", textOf<elementType>},
@@ -164,75 +166,6 @@ constexpr NativeFunction kMethods[] = {
     {"toEtsFormat", textOf<etsFormat>},
     {"toJsonFormat", textOf<jsonFormat>},
 };
-
-// Called with the native halves and the reader of the class's prototype, which is taken at
-// the first findAll, once the class exists. The base class hands back the object it is
-// given, so that the private fields land on an object of the class's own prototype; only
-// this script can read or write them, so no other object passes for a reference. The array
-// comes from Array.from over an array-like without a prototype, which defines its elements:
-// a setter on Array.prototype or Object.prototype is never met, nor at load a setter or an
-// iterator that ran before. Each method keeps a length of 0 like every other.
-constexpr const char* kScriptSource = R"js((function (natives, methodNames, prototypeOf) {
-  'use strict';
-  const create = Object.create;
-  const ArrayConstructor = Array;
-  const arrayFrom = Function.prototype.call.bind(Array.from);
-  const { findEntries, entryCount } = natives;
-  class Base {
-    constructor(object) {
-      return object;
-    }
-  }
-  class Reference extends Base {
-    #found;
-    #index;
-    constructor(object, found, index) {
-      super(object);
-      this.#found = found;
-      this.#index = index;
-    }
-    static foundOf(value) {
-      return typeof value === 'object' && value !== null && #found in value ? value.#found : undefined;
-    }
-    static indexOf(value) {
-      return value.#index;
-    }
-  }
-  const { foundOf, indexOf } = Reference;
-  let prototype;
-  const methods = {
-    __proto__: null,
-    findAll() {
-      const found = findEntries(arguments[0]);
-      if (prototype === undefined) prototype = prototypeOf();
-      return arrayFrom(ArrayConstructor, { __proto__: null, length: entryCount(found) },
-        (_, index) => new Reference(create(prototype), found, index));
-    },
-  };
-  for (let i = 0; i < methodNames.length; ++i) {
-    const name = methodNames[i];
-    const native = natives[name];
-    methods[name] = {
-      [name]() {
-        const found = foundOf(this);
-        return native(found, found === undefined ? 0 : indexOf(this));
-      },
-    }[name];
-  }
-  // The positions are read from the hidden object's array; a `this` that is no reference is
-  // refused by a native half, as by every other method.
-  const positionNames = ['getNameStart', 'getNameEnd', 'getValueStart', 'getValueEnd'];
-  for (let k = 0; k < positionNames.length; ++k) {
-    const name = positionNames[k];
-    methods[name] = {
-      [name]() {
-        const found = foundOf(this);
-        return found === undefined ? entryCount(undefined) : found.positions[indexOf(this) * 4 + k];
-      },
-    }[name];
-  }
-  return methods;
-}))js";
 
 napi_value referencePrototype(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
@@ -254,27 +187,26 @@ Result<napi_value> makeScript(napi_env env) {
   natives.insert(natives.end(), methods.begin(), methods.end());
   QUORVEL_TRY(functions, nativeFunctions(env, natives));
   QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", referencePrototype}));
-  napi_value args[] = {functions, names, reader};
-  return callScript(env, kScriptSource, args);
+  QUORVEL_TRY(base, privateFieldsBase(env));
+  napi_value args[] = {functions, names, reader, base};
+  return callScript(env, js::reference_class::kSource, args);
 }
 
-const ClassRegistry::ClassRegistration registration(kElementJsonFileReferenceClass,
-                                                    {
-                                                        staticScriptMethod("findAll"),
-                                                        scriptMethod("getElementJsonFile"),
-                                                        scriptMethod("getElementType"),
-                                                        scriptMethod("getFullElementType"),
-                                                        scriptMethod("getNameEnd"),
-                                                        scriptMethod("getNameFullText"),
-                                                        scriptMethod("getNameStart"),
-                                                        scriptMethod("getNameText"),
-                                                        scriptMethod("getValueEnd"),
-                                                        scriptMethod("getValueFullText"),
-                                                        scriptMethod("getValueStart"),
-                                                        scriptMethod("getValueText"),
-                                                        scriptMethod("toEtsFormat"),
-                                                        scriptMethod("toJsonFormat"),
-                                                    },
+constexpr const char* kPositionMethods[] = {"getNameEnd", "getNameStart", "getValueEnd",
+                                            "getValueStart"};
+
+std::vector<Property> properties() {
+  std::vector<Property> list;
+  for (const NativeFunction& method : kMethods) list.push_back(scriptMethod(method.name));
+  for (const char* name : kPositionMethods) list.push_back(scriptMethod(name));
+  std::sort(list.begin(), list.end(), [](const Property& a, const Property& b) {
+    return std::string_view(a.name) < std::string_view(b.name);
+  });
+  list.insert(list.begin(), staticScriptMethod("findAll"));
+  return list;
+}
+
+const ClassRegistry::ClassRegistration registration(kElementJsonFileReferenceClass, properties(),
                                                     makeScript);
 
 }  // namespace

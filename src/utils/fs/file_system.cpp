@@ -66,19 +66,24 @@ EntryType typeOf(const std::string& path) noexcept {
   return fromMode(st.st_mode);
 }
 
-std::string readTextFile(const std::string& path) {
+FileText readTextFile(const std::string& path, TextRead& outcome) {
+  outcome = TextRead::Unreadable;
   if (!isQueryablePath(path)) return {};
   // O_NONBLOCK keeps open() of a FIFO without writer from blocking; the fstat test below
   // then refuses anything that is not a regular file.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) return {};
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (::fstat(fd.get(), &st) != 0) return {};
+  if (!S_ISREG(st.st_mode)) {
+    outcome = TextRead::NotRegularFile;
+    return {};
+  }
 
   // Read straight into the result, sized for what fstat reports and one byte more, so that
   // a file of that size takes one read and the read that finds the end. The size is only a
   // hint: the file may have changed since, and some report none.
-  std::string content;
+  FileText content;
   std::size_t used = 0;
   const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
   content.reserve(expected);
@@ -96,7 +101,11 @@ std::string readTextFile(const std::string& path) {
     used += static_cast<std::size_t>(n);
   }
   content.resize(used);
-  if (!utf8::isValid(content)) return {};
+  if (!utf8::isValid(content)) {
+    outcome = TextRead::NotUtf8;
+    return {};
+  }
+  outcome = TextRead::Read;
   return content;
 }
 
