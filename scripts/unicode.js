@@ -219,6 +219,9 @@ async function main() {
   bit <<= 1;
   flagBits.kComposesWithPrevious = bit;
   setFlag(composesWithPrevious, bit);
+  bit <<= 1;
+  flagBits.kCompositionExcluded = bit;
+  setFlag(fullCompositionExclusion, bit);
 
   const bidi = new Array(CODE_POINTS).fill('Other');
   for (const [name, value] of Object.entries(BIDI_CLASSES)) {

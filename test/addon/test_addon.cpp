@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "binding/class_registry.h"
@@ -169,6 +171,21 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
   });
 }
 
+// throwInside(kind): a C++ exception thrown below the call frame, "bad_alloc" or another kind,
+// which the frame must catch: it unwinds through the runtime and unwinder linked into the add-on.
+[[gnu::noinline]] void throwOf(const std::string& kind) {
+  if (kind == "bad_alloc") throw std::bad_alloc();
+  throw std::length_error(kind);
+}
+
+napi_value throwInside(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(kind, frame.string(0));
+    throwOf(kind);
+    return undefinedValue(frame.env());
+  });
+}
+
 // The Unicode data seen from JavaScript, one text at a time, so that a test can hold it
 // against the runtime's own over every code point in a few calls.
 template <std::string (*Map)(std::string_view)>
@@ -222,6 +239,7 @@ napi_value initialize(napi_env env, napi_value exports) {
       {"failWithPendingException", nullptr, failWithPendingException, nullptr, nullptr, nullptr,
        napi_default, nullptr},
       {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"throwInside", nullptr, throwInside, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
        nullptr},
       {"useJsonDecoder", nullptr, useJsonDecoder, nullptr, nullptr, nullptr, napi_default, nullptr},

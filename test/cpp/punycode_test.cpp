@@ -67,5 +67,19 @@ TEST(Punycode, RefusesToEncodeWhereADeltaOverflows) {
   EXPECT_TRUE(punycodeEncode(text, out));
 }
 
+TEST(Punycode, RefusesLabelsLongerThanTheLimit) {
+  std::u32string text(kMaxPunycodeLength - 1, U'a');
+  text.push_back(U'\u00E9');
+  std::string encoded;
+  ASSERT_TRUE(punycodeEncode(text, encoded));
+  std::u32string decoded;
+  EXPECT_TRUE(punycodeDecode(encoded, decoded));
+  EXPECT_EQ(decoded, text);
+  text.push_back(U'\u00E9');
+  encoded.clear();
+  EXPECT_FALSE(punycodeEncode(text, encoded));
+  EXPECT_FALSE(punycodeDecode(std::string(kMaxPunycodeLength + 1, 'a'), decoded));
+}
+
 }  // namespace
 }  // namespace quorvel::utils::uri

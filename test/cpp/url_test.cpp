@@ -153,9 +153,9 @@ bool isAscii(std::string_view text) {
   return true;
 }
 
-// IdnaTestV2.json was made from Unicode 15.1; these code points have another IDNA status in
-// 17.0, the version of our tables, each making acceptable what the data refuses (where
-// nothing else is wrong).
+// IdnaTestV2.json predates Unicode 16.0 (it refuses U+04C0, mapped since then); these code
+// points have another IDNA status in 17.0, the version of our tables, each making acceptable
+// what the data refuses (where nothing else is wrong).
 bool changedAfterTheData(char32_t c) {
   return c == 0x04C0 || c == 0x2183 ||    // mapped (were disallowed)
          (c >= 0x10A0 && c <= 0x10C5) ||  // Georgian capitals, mapped to the small

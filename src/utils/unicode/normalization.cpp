@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "utils/unicode/character_data.h"
 
@@ -103,21 +104,40 @@ void composeInPlace(std::u32string& text) {
   text.resize(target);
 }
 
-}  // namespace
-
-bool isNfcInert(char32_t codePoint) noexcept {
-  const data::CharacterRecord& record = characterRecord(codePoint);
-  return record.combiningClass == 0 && record.decomposition == 0 &&
-         (record.flags & data::kComposesWithPrevious) == 0;
+// The quick check of NFC: true when `text` is certainly in NFC (its marks in canonical order,
+// and no code point that NFC never keeps or that may compose with what precedes it).
+bool isCertainlyNfc(std::u32string_view text) noexcept {
+  std::uint8_t lastClass = 0;
+  for (const char32_t c : text) {
+    const data::CharacterRecord& record = characterRecord(c);
+    if (record.combiningClass != 0 && lastClass > record.combiningClass) return false;
+    if ((record.flags & (data::kCompositionExcluded | data::kComposesWithPrevious)) != 0) {
+      return false;
+    }
+    lastClass = record.combiningClass;
+  }
+  return true;
 }
 
+}  // namespace
+
 std::u32string toNfc(std::u32string_view text) {
-  if (std::all_of(text.begin(), text.end(), isNfcInert)) return std::u32string(text);
+  std::u32string out(text);
+  normalizeNfc(out);
+  return out;
+}
+
+void normalizeNfc(std::u32string& text) {
+  if (isCertainlyNfc(text)) return;
   std::u32string out;
   out.reserve(text.size() + 8);
   decompose(text, out);
   composeInPlace(out);
-  return out;
+  text = std::move(out);
+}
+
+bool isNfc(std::u32string_view text) {
+  return isCertainlyNfc(text) || toNfc(text) == text;
 }
 
 }  // namespace quorvel::utils::unicode

@@ -6,11 +6,11 @@
 
 namespace quorvel::utils::unicode {
 
-// Whether NFC leaves every code point of `text` alone whatever stands around it: a starter
-// with no decomposition that never composes with what precedes it. A text of such code
-// points is in NFC.
-[[nodiscard]] bool isNfcInert(char32_t codePoint) noexcept;
-
 [[nodiscard]] std::u32string toNfc(std::u32string_view text);
+
+// `text` in NFC, in place.
+void normalizeNfc(std::u32string& text);
+
+[[nodiscard]] bool isNfc(std::u32string_view text);
 
 }  // namespace quorvel::utils::unicode

@@ -1,8 +1,6 @@
 #include "utils/uri/idna.h"
 
 #include <cstddef>
-#include <deque>
-#include <vector>
 
 #include "utils/unicode/character_data.h"
 #include "utils/unicode/normalization.h"
@@ -117,7 +115,7 @@ bool isRtlOrArabicNumber(char32_t c) noexcept {
 bool isValidLabel(std::u32string_view label, bool decoded) {
   if (label.empty()) return true;
   // The mapping step normalized every label but a decoded one.
-  if (decoded && unicode::toNfc(label) != label) return false;
+  if (decoded && !unicode::isNfc(label)) return false;
   if ((characterRecord(label[0]).flags & unicode::data::kMark) != 0) return false;
   bool joiners = false;
   for (const char32_t c : label) {
@@ -130,11 +128,19 @@ bool isValidLabel(std::u32string_view label, bool decoded) {
 }
 
 // The mapping step, nontransitional: disallowed code points stay for the validity check.
+// ASCII maps to itself but for the capitals.
 std::u32string mapDomain(std::string_view domain) {
   std::u32string mapped;
   mapped.reserve(domain.size());
   const auto push = [&mapped](char32_t c) { mapped.push_back(c); };
   for (std::size_t i = 0; i < domain.size();) {
+    const auto byte = static_cast<unsigned char>(domain[i]);
+    if (byte < 0x80) {
+      mapped.push_back(
+          static_cast<char32_t>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte));
+      ++i;
+      continue;
+    }
     const char32_t c = utf8::decode(domain, i);
     const unicode::data::CharacterRecord& record = characterRecord(c);
     switch (record.idnaStatus) {
@@ -153,58 +159,70 @@ std::u32string mapDomain(std::string_view domain) {
   return mapped;
 }
 
+// Calls `visit` with each label of `text` (split at U+002E) until it returns false; gives
+// whether it never did.
+template <typename Visit>
+bool forEachLabel(std::u32string_view text, Visit&& visit) {
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = text.find(U'.', start);
+    if (dot == std::u32string_view::npos) return visit(text.substr(start));
+    if (!visit(text.substr(start, dot - start))) return false;
+    start = dot + 1;
+  }
+}
+
 }  // namespace
 
 bool domainToAsciiUts46(std::string_view domain, std::string& out) {
-  const std::u32string normalized = unicode::toNfc(mapDomain(domain));
+  std::u32string text = mapDomain(domain);
+  unicode::normalizeNfc(text);
 
-  // Break into labels; a label that begins with "xn--" is replaced by its decoding.
-  // A deque keeps the views of its earlier strings valid as it grows.
-  std::deque<std::u32string> decodedLabels;
-  std::vector<std::u32string_view> labels;
+  // Convert and validate. A label that begins with "xn--" stands for its decoding, which the
+  // second pass takes from `decodedLabels` (each followed by a '.', which none may hold).
+  std::u32string decodedLabels;
+  std::u32string decoded;
+  std::string digits;
   bool bidiDomain = false;
-  const std::u32string_view text(normalized);
-  for (std::size_t start = 0;;) {
-    const std::size_t dot = text.find(U'.', start);
-    std::u32string_view label = text.substr(
-        start, dot == std::u32string_view::npos ? std::u32string_view::npos : dot - start);
+  const bool valid = forEachLabel(text, [&](std::u32string_view label) {
     const bool ace = startsWithAce(label);
     if (ace) {
       if (!isAscii(label)) return false;
-      std::string ascii(label.size() - 4, '\0');
-      for (std::size_t i = 4; i < label.size(); ++i) ascii[i - 4] = static_cast<char>(label[i]);
-      std::u32string decoded;
-      if (!punycodeDecode(ascii, decoded) || decoded.empty() || isAscii(decoded)) return false;
-      decodedLabels.push_back(std::move(decoded));
-      label = decodedLabels.back();
+      digits.assign(label.size() - 4, '\0');
+      for (std::size_t i = 4; i < label.size(); ++i) digits[i - 4] = static_cast<char>(label[i]);
+      if (!punycodeDecode(digits, decoded) || decoded.empty() || isAscii(decoded)) return false;
+      label = decoded;
     }
     if (!isValidLabel(label, ace)) return false;
     for (const char32_t c : label) bidiDomain = bidiDomain || isRtlOrArabicNumber(c);
-    labels.push_back(label);
-    if (dot == std::u32string_view::npos) break;
-    start = dot + 1;
-  }
-  if (bidiDomain) {
-    for (const std::u32string_view label : labels) {
-      if (!label.empty() && !satisfiesBidiRule(label)) return false;
+    if (ace) {
+      decodedLabels.append(label);
+      decodedLabels.push_back(U'.');
     }
-  }
+    return true;
+  });
+  if (!valid) return false;
 
   const std::size_t start = out.size();
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (i > 0) out.push_back('.');
-    const std::u32string_view label = labels[i];
+  std::size_t nextDecoded = 0;
+  bool first = true;
+  const bool converted = forEachLabel(text, [&](std::u32string_view label) {
+    if (startsWithAce(label)) {
+      const std::size_t end = decodedLabels.find(U'.', nextDecoded);
+      label = std::u32string_view(decodedLabels).substr(nextDecoded, end - nextDecoded);
+      nextDecoded = end + 1;
+    }
+    if (bidiDomain && !label.empty() && !satisfiesBidiRule(label)) return false;
+    if (!first) out.push_back('.');
+    first = false;
     if (isAscii(label)) {
       for (const char32_t c : label) out.push_back(static_cast<char>(c));
-      continue;
+      return true;
     }
     out.append("xn--");
-    if (!punycodeEncode(label, out)) {
-      out.resize(start);
-      return false;
-    }
-  }
-  return true;
+    return punycodeEncode(label, out);
+  });
+  if (!converted) out.resize(start);
+  return converted;
 }
 
 }  // namespace quorvel::utils::uri

@@ -47,7 +47,7 @@ std::uint32_t decodeDigit(char c) noexcept {
 }  // namespace
 
 bool punycodeEncode(std::u32string_view input, std::string& out) {
-  if (input.size() >= kMaxInt) return false;
+  if (input.size() > kMaxPunycodeLength) return false;
   const std::size_t start = out.size();
   std::uint32_t basic = 0;
   for (const char32_t c : input) {
@@ -100,6 +100,7 @@ bool punycodeDecode(std::string_view input, std::u32string& out) {
   out.clear();
   const std::size_t delimiter = input.rfind('-');
   std::size_t in = 0;
+  if (delimiter != std::string_view::npos && delimiter > kMaxPunycodeLength) return false;
   if (delimiter != std::string_view::npos && delimiter > 0) {
     for (std::size_t i = 0; i < delimiter; ++i) {
       const auto c = static_cast<unsigned char>(input[i]);
@@ -124,7 +125,7 @@ bool punycodeDecode(std::string_view input, std::u32string& out) {
       if (w > kMaxInt / (kBase - t)) return false;
       w *= kBase - t;
     }
-    if (out.size() >= kMaxInt) return false;
+    if (out.size() >= kMaxPunycodeLength) return false;
     const auto points = static_cast<std::uint32_t>(out.size() + 1);
     bias = adapt(i - oldI, points, oldI == 0);
     if (i / points > kMaxInt - n) return false;

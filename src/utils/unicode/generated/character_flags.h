@@ -19,5 +19,6 @@ inline constexpr std::uint16_t kSpaceSeparator = 32;
 inline constexpr std::uint16_t kMark = 64;
 inline constexpr std::uint16_t kVirama = 128;
 inline constexpr std::uint16_t kComposesWithPrevious = 256;
+inline constexpr std::uint16_t kCompositionExcluded = 512;
 
 }  // namespace quorvel::utils::unicode::data
