@@ -17,6 +17,9 @@ namespace {
 
 using utils::json::JsonValue;
 
+// Texts from this size on have their tape's room taken at once.
+constexpr std::size_t kReservedFrom = std::size_t{1} << 20;
+
 // Well below the engine's longest string, so that each pool can be made.
 constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
 
@@ -44,6 +47,12 @@ void appendToSignature(std::string& signature, std::string_view key) {
 // What both writers share: the pools, the numbers, and the numbering of keys and shapes.
 class TapeBuilder {
  public:
+  // Room for `ops` ops and `ascii` units of ASCII text.
+  void reserve(std::size_t ops, std::size_t ascii) {
+    tape_.ops.reserve(ops);
+    tape_.ascii.reserve(ascii);
+  }
+
   explicit TapeBuilder(const JsonShapeRegistry& registry) : registry_(registry) {
     tape_.firstShape = static_cast<std::int32_t>(registry.shapes.size());
     tape_.keyTable.push_back(0);
@@ -456,6 +465,9 @@ std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& r
 utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
     std::string_view text, const JsonShapeRegistry& registry) {
   StreamWriter writer(registry);
+  // A large text's tape takes room in proportion: about one op per four bytes of text, and
+  // no more ASCII than the text has. Room never touched costs no memory.
+  if (text.size() >= kReservedFrom) writer.reserve(text.size() / 4, text.size());
   if (auto error = utils::json::parseJson5Into(text, writer)) {
     return utils::unexpected(std::move(*error));
   }

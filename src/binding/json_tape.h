@@ -82,6 +82,10 @@ class TapeBuffer {
     if (count != 0) std::memcpy(data_ + size_, items, count * sizeof(T));
     size_ += count;
   }
+  // Room for `capacity` items in all, so that the buffer need not grow by copying up to them.
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) grow(capacity - size_);
+  }
   // Shortens the buffer to its first `size` items.
   void truncate(std::size_t size) noexcept {
     if (size < size_) size_ = size;
