@@ -2,31 +2,15 @@
 
 #include <cstdint>
 
+#include "binding/js/instance_factory.js.h"
 #include "binding/script.h"
 #include "binding/thread_state.h"
 
 namespace quorvel::binding {
 
-namespace {
-
-// The array comes from Array.from over an array-like without a prototype, which defines its
-// elements: a setter or read-only element on Array.prototype or Object.prototype is never
-// met. The intrinsics are taken when the factory is compiled.
-constexpr const char* kFactorySource = R"js((function () {
-  'use strict';
-  const create = Object.create;
-  const ArrayConstructor = Array;
-  const arrayFrom = Function.prototype.call.bind(Array.from);
-  return function instances(prototype, count) {
-    return arrayFrom(ArrayConstructor, { __proto__: null, length: count }, () => create(prototype));
-  };
-})())js";
-
-}  // namespace
-
 void installInstanceFactory(napi_env env) {
   InstanceFactorySlot::current().clear(env);
-  InstanceFactorySlot::current().set(compileFunction(env, kFactorySource));
+  InstanceFactorySlot::current().set(compileFunction(env, js::instance_factory::kSource));
 }
 
 void releaseInstanceFactory(napi_env env) {

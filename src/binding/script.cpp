@@ -17,7 +17,7 @@ Result<napi_value> runScript(napi_env env, std::string_view source) {
 }
 
 napi_ref compileFunction(napi_env env, std::string_view source) {
-  const Result<napi_value> function = runScript(env, source);
+  const Result<napi_value> function = callScript(env, source, {});
   napi_valuetype type = napi_undefined;
   napi_ref ref = nullptr;
   if (function && napi_typeof(env, function.value(), &type) == napi_ok && type == napi_function &&
