@@ -12,7 +12,7 @@
 #include "binding/js/json_decoder.js.h"
 #include "binding/json_tape.h"
 #include "binding/script.h"
-#include "binding/thread_state.h"
+#include "binding/thread_scratch.h"
 #include "utils/json/json5_reader.h"
 #include "utils/memory/large_allocator.h"
 
@@ -120,10 +120,10 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
 
 // The installed decoder, or nullptr in the result when there is none.
 Result<napi_value> installedDecoder(napi_env env) {
-  const napi_ref ref = JsonDecoderSlot::current().get();
-  if (ref == nullptr) return nullptr;
+  const StrongRef& ref = ThreadScratch::current().jsonDecoder;
+  if (!ref) return nullptr;
   napi_value decoder = nullptr;
-  const napi_status status = napi_get_reference_value(env, ref, &decoder);
+  const napi_status status = ref.get(env, &decoder);
   if (status != napi_ok || decoder == nullptr) {
     return fail(status == napi_ok ? napi_generic_failure : status,
                 "Failed to get the JSON decoder");
@@ -134,19 +134,16 @@ Result<napi_value> installedDecoder(napi_env env) {
 }  // namespace
 
 void installJsonDecoder(napi_env env) {
-  JsonDecoderSlot::current().clear(env);
+  ThreadScratch& scratch = ThreadScratch::current();
+  scratch.jsonShapes = {};
   // When it cannot be compiled, conversions still work, one value at a time.
-  JsonDecoderSlot::current().set(compileFunction(env, js::json_decoder::kSource));
-}
-
-void releaseJsonDecoder(napi_env env) {
-  JsonDecoderSlot::current().clear(env);
+  scratch.jsonDecoder = compileFunction(env, js::json_decoder::kSource);
 }
 
 Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder == nullptr) return nullptr;
-  JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
+  JsonShapeRegistry& registry = ThreadScratch::current().jsonShapes;
   std::optional<JsonTape> tape = tapeOf(json, registry);
   if (!tape) return nullptr;
   return decodeTape(env, decoder, *tape, registry);
@@ -156,7 +153,7 @@ Result<napi_value> fromJson5(napi_env env, std::string_view text,
                              std::optional<utils::json::Json5Error>& error) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder != nullptr) {
-    JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
+    JsonShapeRegistry& registry = ThreadScratch::current().jsonShapes;
     auto tape = tapeOfJson5(text, registry);
     if (!tape) {
       error = std::move(tape.error());
