@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "references/strict_json_entries.h"
 #include "utils/code_point_counter.h"
 #include "utils/tree_sitter/arena_tree.h"
 #include "utils/tree_sitter/json_language.h"
@@ -193,6 +194,13 @@ std::string ElementReferenceTexts::toJsonFormat() const {
 }
 
 ElementReferenceEntries findElementReferences(std::string_view text) {
+  if (std::optional<ElementReferenceEntries> entries = findEntriesInStrictJson(text)) {
+    return std::move(*entries);
+  }
+  return findElementReferencesInTree(text);
+}
+
+ElementReferenceEntries findElementReferencesInTree(std::string_view text) {
   // In an arena: the tree of a large file costs millions of allocations.
   const utils::tree_sitter::ArenaTree parsed(tree_sitter_json(), text);
   if (!parsed.tree()) return {};

@@ -62,9 +62,14 @@ using ElementReferenceEntries = utils::memory::LargeVector<ElementReferenceEntry
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
-// Parses `text` as JSON and returns its entries in text order. The parse runs in an arena on
-// a parser made for it (utils/tree_sitter/arena_tree.h), so calls share nothing. Syntax
-// errors are no failure: entries come only from well-formed parts of the tree.
+// The entries of `text` in text order, as the walk of its syntax tree in the JSON grammar
+// finds them. Syntax errors are no failure: entries come only from well-formed parts of the
+// tree. A strict JSON text is read in one pass without a tree (strict_json_entries.h), with
+// the same result.
 [[nodiscard]] ElementReferenceEntries findElementReferences(std::string_view text);
+
+// The same, always through the syntax tree. The parse runs in an arena on a parser made for
+// it (utils/tree_sitter/arena_tree.h), so calls share nothing.
+[[nodiscard]] ElementReferenceEntries findElementReferencesInTree(std::string_view text);
 
 }  // namespace quorvel::references

@@ -34,7 +34,8 @@ inline void deallocate(void* block, std::size_t bytes) noexcept {
   if (kMapsLargeBlocks && bytes >= kLargeBlockBytes) {
     unmapLarge(block, bytes);
   } else {
-    ::operator delete(block, bytes);
+    // Unsized: clang before 19 declares the sized form only with -fsized-deallocation.
+    ::operator delete(block);
   }
 }
 
