@@ -13,12 +13,13 @@
 #include <string>
 #include <utility>
 
-#include "binding/class_registry.h"
-#include "binding/frame.h"
-#include "binding/json_decoder.h"
-#include "binding/json_tape.h"
-#include "binding/registration.h"
-#include "binding/thread_scratch.h"
+#include "binding/call/call_frame.h"
+#include "binding/conversions/json_decoder.h"
+#include "binding/conversions/json_tape.h"
+#include "binding/conversions/thread_scratch.h"
+#include "binding/objects/class_registry.h"
+#include "binding/objects/registration.h"
+#include "binding/objects/wrapping.h"
 #include "utils/json/json5_reader.h"
 #include "utils/unicode/alphabetic.h"
 #include "utils/unicode/case_mapping.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/class_registry.h"
+#include "binding/js/scripts.h"
 #include "binding/js/uri_class.js.h"
-#include "binding/script.h"
+#include "binding/objects/class_registry.h"
 
 namespace quorvel::binding {
 

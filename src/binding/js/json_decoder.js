@@ -1,5 +1,5 @@
 // The JSON decoder: builds a JSON value from the flat tape that the native side writes
-// (binding/json_tape.h), in code the engine optimises, instead of one Node-API call per value.
+// (conversions/json_tape.h), in code the engine optimises, instead of one Node-API call per value.
 //
 // It takes the intrinsics it uses when it is compiled, so that later changes to the globals
 // do not reach it. Each object starts as a copy of its shape's template, whose members are

@@ -1,4 +1,4 @@
-#include "binding/strong_ref.h"
+#include "binding/objects/strong_ref.h"
 
 namespace quorvel::binding {
 

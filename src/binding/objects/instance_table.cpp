@@ -1,4 +1,4 @@
-#include "binding/instance_table.h"
+#include "binding/objects/instance_table.h"
 
 #include <memory>
 #include <new>

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "binding/class_info.h"
-#include "binding/strong_ref.h"
+#include "binding/objects/class_info.h"
+#include "binding/objects/strong_ref.h"
 
 namespace quorvel::binding {
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <string_view>
 
-#include "binding/failure.h"
-#include "binding/strong_ref.h"
+#include "binding/call/failure.h"
+#include "binding/objects/strong_ref.h"
 
 namespace quorvel::binding {
 

@@ -1,4 +1,4 @@
-#include "binding/json_decoder.h"
+#include "binding/conversions/json_decoder.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "binding/convert.h"
+#include "binding/conversions/json_tape.h"
+#include "binding/conversions/thread_scratch.h"
+#include "binding/conversions/values.h"
 #include "binding/js/json_decoder.js.h"
-#include "binding/json_tape.h"
-#include "binding/script.h"
-#include "binding/thread_scratch.h"
+#include "binding/js/scripts.h"
 #include "utils/json/json5_reader.h"
 #include "utils/memory/large_allocator.h"
 

@@ -1,4 +1,4 @@
-#include "binding/thread_scratch.h"
+#include "binding/conversions/thread_scratch.h"
 
 namespace quorvel::binding {
 

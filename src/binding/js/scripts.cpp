@@ -1,4 +1,4 @@
-#include "binding/script.h"
+#include "binding/js/scripts.h"
 
 #include <string>
 

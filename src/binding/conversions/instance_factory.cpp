@@ -1,10 +1,10 @@
-#include "binding/instance_factory.h"
+#include "binding/conversions/instance_factory.h"
 
 #include <cstdint>
 
+#include "binding/conversions/thread_scratch.h"
 #include "binding/js/instance_factory.js.h"
-#include "binding/script.h"
-#include "binding/thread_scratch.h"
+#include "binding/js/scripts.h"
 
 namespace quorvel::binding {
 

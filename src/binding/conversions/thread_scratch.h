@@ -4,8 +4,8 @@
 // JavaScript environment runs on its own thread, so environments never share it.
 #pragma once
 
-#include "binding/json_tape.h"
-#include "binding/strong_ref.h"
+#include "binding/conversions/json_tape.h"
+#include "binding/objects/strong_ref.h"
 
 namespace quorvel::binding {
 

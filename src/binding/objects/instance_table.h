@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "binding/class_info.h"
+#include "binding/objects/class_info.h"
 
 namespace quorvel::binding {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "binding/failure.h"
+#include "binding/call/failure.h"
 #include "utils/json/json5_error.h"
 #include "utils/json/json_value.h"
 

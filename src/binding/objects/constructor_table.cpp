@@ -1,4 +1,4 @@
-#include "binding/constructor_table.h"
+#include "binding/objects/constructor_table.h"
 
 namespace quorvel::binding {
 

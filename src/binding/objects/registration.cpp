@@ -1,14 +1,15 @@
-#include "binding/registration.h"
+#include "binding/objects/registration.h"
 
 #include <string>
 #include <vector>
 
-#include "binding/class_registry.h"
-#include "binding/constructor_table.h"
-#include "binding/frame.h"
-#include "binding/instance_factory.h"
-#include "binding/json_decoder.h"
-#include "binding/thread_scratch.h"
+#include "binding/call/call_frame.h"
+#include "binding/conversions/instance_factory.h"
+#include "binding/conversions/json_decoder.h"
+#include "binding/conversions/thread_scratch.h"
+#include "binding/objects/class_registry.h"
+#include "binding/objects/constructor_table.h"
+#include "binding/objects/wrapping.h"
 
 namespace quorvel::binding {
 

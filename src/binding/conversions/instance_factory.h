@@ -8,8 +8,8 @@
 
 #include <cstddef>
 
-#include "binding/class_info.h"
-#include "binding/failure.h"
+#include "binding/call/failure.h"
+#include "binding/objects/class_info.h"
 
 namespace quorvel::binding {
 
