@@ -69,9 +69,9 @@ utils::Unexpected<Failure> failWrongSelf(const ClassInfo& info) {
 }
 
 napi_value prototypeOf(napi_env env, const ClassInfo& info) {
-  const napi_ref ref = ConstructorTable::current().findPrototype(info);
   napi_value prototype = nullptr;
-  if (ref == nullptr || napi_get_reference_value(env, ref, &prototype) != napi_ok) return nullptr;
+  if (ConstructorTable::current().findPrototype(info).get(env, &prototype) != napi_ok)
+    return nullptr;
   return prototype;
 }
 
@@ -91,13 +91,13 @@ namespace {
 
 // The constructor of class `info` from the thread's table.
 Result<napi_value> constructorOf(napi_env env, const ClassInfo& info) {
-  const napi_ref constructorRef = ConstructorTable::current().find(info);
-  if (constructorRef == nullptr) {
+  const StrongRef& constructorRef = ConstructorTable::current().find(info);
+  if (!constructorRef) {
     return fail(napi_invalid_arg, std::string("Failed to get constructor of class `") +
                                       info.jsName + "` in `ToNapiValue`");
   }
   napi_value constructor = nullptr;
-  const napi_status status = napi_get_reference_value(env, constructorRef, &constructor);
+  const napi_status status = constructorRef.get(env, &constructor);
   if (status != napi_ok || constructor == nullptr) {
     return fail(
         status == napi_ok ? napi_generic_failure : status,

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "binding/class_info.h"
+#include "binding/constructor_table.h"
 #include "binding/convert.h"
 #include "binding/failure.h"
 #include "binding/instance_factory.h"
+#include "binding/instance_table.h"
 #include "binding/parent_ref.h"
-#include "binding/thread_state.h"
 
 namespace quorvel::binding {
 

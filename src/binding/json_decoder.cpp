@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "binding/convert.h"
+#include "binding/js/json_decoder.js.h"
 #include "binding/json_tape.h"
 #include "binding/script.h"
-#include "binding/thread_state.h"
+#include "binding/thread_scratch.h"
 #include "utils/json/json5_reader.h"
 #include "utils/memory/large_allocator.h"
 
@@ -21,188 +22,7 @@ namespace {
 
 using utils::json::JsonValue;
 
-// The tape is described in json_tape.h.
-//
-// The decoder takes the intrinsics it uses when it is compiled, so that later changes to
-// the globals do not reach it. Each object starts as a copy of its shape's template, whose
-// members are defined (so "__proto__" too is an own member); assignment then only
-// overwrites own data members and can meet nothing on a prototype. Copying the template is
-// also how the engine makes objects of one shape fastest. The templates outlive the call,
-// within a bound (kMostKeptShapes): the environment's shape registry numbers every shape it
-// has sent, so a document sends only shapes the decoder has not seen, and their keys. An array
-// element, though, is new on assignment: a setter or read-only element that code put on
-// Array.prototype or Object.prototype would meet it. Short arrays are array literals, which define
-// their elements; for a longer one the document checks once that neither prototype holds an element
-// and assigns, or else takes Array.from over an array-like without a prototype, which defines them
-// too. The decoder's own tables have no prototype, and each shape's list of keys is an array whose
-// elements Array.from defined, so that its length is a plain read.
-//
-// A store whose key varies from call to call is slow in the engine once it has met many
-// keys, and one loop over all shapes meets them all. So the first shapes each get a builder
-// of their own, whose store sites, one per place in the object, each meet one key; the
-// builders are copies of one function, written out below, since copies of one function
-// share what their stores have met. Later shapes, and members past the unrolled ones, take
-// the loop.
-constexpr const char* kDecoderHead = R"js((function () {
-  'use strict';
-  const ObjectPrototype = Object.prototype;
-  const ArrayPrototype = Array.prototype;
-  const { defineProperty, getOwnPropertyNames, getPrototypeOf } = Object;
-  const ArrayConstructor = Array;
-  const arrayFrom = Function.prototype.call.bind(Array.from);
-  const slice = Function.prototype.call.bind(String.prototype.slice);
-  const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
-    configurable: true };
-  let tape, numbers, ascii, other, at, numberAt, assign;
-  let templates = { __proto__: null };
-  let shapeKeys = { __proto__: null };
-  let shapeBuilders = { __proto__: null };
-  let nextBuilder = 0;
-
-  function define(target, key, value) {
-    member.value = value;
-    defineProperty(target, key, member);
-    member.value = undefined;
-  }
-
-  // Own property names list the elements first.
-  function holdsElement(prototype) {
-    const names = getOwnPropertyNames(prototype);
-    if (names.length === 0) return false;
-    const index = names[0] >>> 0;
-    return index !== 4294967295 && '' + index === names[0];
-  }
-
-  function assignable() {
-    return getPrototypeOf(ArrayPrototype) === ObjectPrototype && !holdsElement(ArrayPrototype) &&
-      !holdsElement(ObjectPrototype);
-  }
-
-  const next = () => value();
-
-  function array(length) {
-    switch (length) {
-      case 0: return [];
-      case 1: return [value()];
-      case 2: return [value(), value()];
-      case 3: return [value(), value(), value()];
-      case 4: return [value(), value(), value(), value()];
-      case 5: return [value(), value(), value(), value(), value()];
-      case 6: return [value(), value(), value(), value(), value(), value()];
-      case 7: return [value(), value(), value(), value(), value(), value(), value()];
-      case 8: return [value(), value(), value(), value(), value(), value(), value(), value()];
-    }
-    if (assign === undefined) assign = assignable();
-    if (!assign) return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
-    const array = new ArrayConstructor(length);
-    for (let i = 0; i < length; ++i) array[i] = value();
-    return array;
-  }
-
-  function value() {
-    switch (tape[at++]) {
-      case 0: return null;
-      case 1: return false;
-      case 2: return true;
-      case 3: return numbers[numberAt++];
-      case 4: {
-        const text = slice(ascii, tape[at], tape[at + 1]);
-        at += 2;
-        return text;
-      }
-      case 5: {
-        const text = slice(other, tape[at], tape[at + 1]);
-        at += 2;
-        return text;
-      }
-      case 6: return array(tape[at++]);
-      default: {
-        const shape = tape[at++];
-        const object = { ...templates[shape] };
-        const names = shapeKeys[shape];
-        const build = shapeBuilders[shape];
-        if (build !== undefined) return build(object, names, names.length);
-        for (let i = 0; i < names.length; ++i) object[names[i]] = value();
-        return object;
-      }
-    }
-  }
-
-  const builders = [
-)js";
-
-// After the builders.
-constexpr const char* kDecoderTail = R"js(  ];
-
-  return function decode(tapeArray, numberArray, asciiPool, otherPool, firstShape, keep) {
-    tape = tapeArray;
-    numbers = numberArray;
-    ascii = asciiPool;
-    other = otherPool;
-    at = 0;
-    numberAt = 0;
-    assign = undefined;
-    try {
-      const keyCount = tape[at++];
-      const keys = { __proto__: null };
-      for (let i = 0; i < keyCount; ++i) {
-        keys[i] = slice(tape[at] === 0 ? ascii : other, tape[at + 1], tape[at + 2]);
-        at += 3;
-      }
-      const shapeCount = tape[at++];
-      if (firstShape === 0) {
-        templates = { __proto__: null };
-        shapeKeys = { __proto__: null };
-        shapeBuilders = { __proto__: null };
-        nextBuilder = 0;
-      }
-      const nextKey = () => keys[tape[at++]];
-      for (let i = firstShape; i < firstShape + shapeCount; ++i) {
-        const size = tape[at++];
-        const names = arrayFrom(ArrayConstructor, { __proto__: null, length: size }, nextKey);
-        const template = {};
-        for (let j = 0; j < size; ++j) define(template, names[j], undefined);
-        templates[i] = template;
-        shapeKeys[i] = names;
-        if (shapeBuilders[i] === undefined && nextBuilder < builders.length) {
-          shapeBuilders[i] = builders[nextBuilder++];
-        }
-      }
-      return value();
-    } finally {
-      tape = numbers = ascii = other = undefined;
-      if (!keep) {
-        templates = { __proto__: null };
-        shapeKeys = { __proto__: null };
-        shapeBuilders = { __proto__: null };
-        nextBuilder = 0;
-      }
-    }
-  };
-})())js";
-
-// How many shapes get a builder of their own, and how many members each builder stores
-// before it takes the loop.
-constexpr int kShapeBuilders = 32;
-constexpr int kUnrolledMembers = 16;
-
-// The decoder's source: its head, the builders, its tail. Each builder stores the values of
-// the members of `object` named in `names` in turn, the first `count` of them.
-std::string decoderSource() {
-  std::string builder = "    function (object, names, count) {\n";
-  for (int m = 0; m < kUnrolledMembers; ++m) {
-    const std::string at = std::to_string(m);
-    builder += "      if (count === " + at + ") return object;\n";
-    builder += "      object[names[" + at + "]] = value();\n";
-  }
-  builder += "      for (let i = " + std::to_string(kUnrolledMembers) +
-             "; i < count; ++i) object[names[i]] = value();\n";
-  builder += "      return object;\n    },\n";
-  std::string source = kDecoderHead;
-  for (int b = 0; b < kShapeBuilders; ++b) source += builder;
-  source += kDecoderTail;
-  return source;
-}
+// The decoder itself is src/binding/js/json_decoder.js; the tape is described in json_tape.h.
 
 void unmapTapeBuffer(napi_env, void* data, void* hint) {
   utils::memory::deallocate(data, reinterpret_cast<std::uintptr_t>(hint));
@@ -300,10 +120,10 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
 
 // The installed decoder, or nullptr in the result when there is none.
 Result<napi_value> installedDecoder(napi_env env) {
-  const napi_ref ref = JsonDecoderSlot::current().get();
-  if (ref == nullptr) return nullptr;
+  const StrongRef& ref = ThreadScratch::current().jsonDecoder;
+  if (!ref) return nullptr;
   napi_value decoder = nullptr;
-  const napi_status status = napi_get_reference_value(env, ref, &decoder);
+  const napi_status status = ref.get(env, &decoder);
   if (status != napi_ok || decoder == nullptr) {
     return fail(status == napi_ok ? napi_generic_failure : status,
                 "Failed to get the JSON decoder");
@@ -314,19 +134,16 @@ Result<napi_value> installedDecoder(napi_env env) {
 }  // namespace
 
 void installJsonDecoder(napi_env env) {
-  JsonDecoderSlot::current().clear(env);
+  ThreadScratch& scratch = ThreadScratch::current();
+  scratch.jsonShapes = {};
   // When it cannot be compiled, conversions still work, one value at a time.
-  JsonDecoderSlot::current().set(compileFunction(env, decoderSource().c_str()));
-}
-
-void releaseJsonDecoder(napi_env env) {
-  JsonDecoderSlot::current().clear(env);
+  scratch.jsonDecoder = compileFunction(env, js::json_decoder::kSource);
 }
 
 Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder == nullptr) return nullptr;
-  JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
+  JsonShapeRegistry& registry = ThreadScratch::current().jsonShapes;
   std::optional<JsonTape> tape = tapeOf(json, registry);
   if (!tape) return nullptr;
   return decodeTape(env, decoder, *tape, registry);
@@ -336,7 +153,7 @@ Result<napi_value> fromJson5(napi_env env, std::string_view text,
                              std::optional<utils::json::Json5Error>& error) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder != nullptr) {
-    JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
+    JsonShapeRegistry& registry = ThreadScratch::current().jsonShapes;
     auto tape = tapeOfJson5(text, registry);
     if (!tape) {
       error = std::move(tape.error());

@@ -6,7 +6,7 @@
 #include <node_api.h>
 
 #include "binding/failure.h"
-#include "binding/thread_state.h"
+#include "binding/instance_table.h"
 
 namespace quorvel::binding {
 
