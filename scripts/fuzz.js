@@ -5,7 +5,7 @@
 //   node scripts/fuzz.js --parallel 3       at most 3 targets at once (default 4, at most 6)
 //   node scripts/fuzz.js --only url,path    some targets
 //   node scripts/fuzz.js --no-build         run what build-fuzz/ holds
-// Seeds are generated afresh on every run from the shared test data and the C++ test tables
+// Seeds are generated afresh on every run from the test data in test/data and the C++ test tables
 // into build-fuzz/seeds/<target>; what a fuzzer learns is kept in build-fuzz/corpus/<target>.
 // Crashing inputs land in build-fuzz/artifacts/<target>/, logs in build-fuzz/logs/. Exits
 // non-zero when any target crashed or could not run.
@@ -17,7 +17,7 @@ const path = require('node:path');
 
 const root = path.join(__dirname, '..');
 const buildDir = path.join(root, 'build-fuzz');
-const testdata = path.join(root, '..', 'shared', 'testdata');
+const testdata = path.join(root, 'test', 'data');
 const fuzzDir = path.join(root, 'fuzz');
 const MAX_PARALLEL = 6;
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "utils/fs/file_system.h"
 #include "utils/uri/path.h"
 #include "utils/utf8.h"
 
@@ -514,17 +515,16 @@ std::vector<std::string> walkWorkspace(std::string_view root) {
 
 std::vector<std::string> walkWorkspace(std::string_view root, const WalkOptions& options) {
   std::vector<std::string> found;
-  if (root.empty() || isExcludedPath(root)) return found;
+  if (isExcludedPath(root)) return found;
   const std::string rootText(root);
-  struct stat st;
-  if (::stat(rootText.c_str(), &st) != 0) return found;
-  if (S_ISREG(st.st_mode)) {
+  const utils::fs::EntryType type = utils::fs::typeOf(rootText);
+  if (type == utils::fs::EntryType::Regular) {
     const std::size_t slash = root.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? root : root.substr(slash + 1);
     if (name == kProfileName) found.push_back(utils::uri::parentPath(root).value_or(""));
     return found;
   }
-  if (S_ISDIR(st.st_mode)) found = walkDirectory(rootText, options);
+  if (type == utils::fs::EntryType::Directory) found = walkDirectory(rootText, options);
   return found;
 }
 

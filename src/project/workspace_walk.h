@@ -16,7 +16,8 @@ namespace quorvel::project {
 // entry is left out, and a directory not listed, when any component of its path that is
 // valid UTF-8 equals "oh_modules" or "node_modules" or begins with "."; the root's own
 // components count. Nothing is reported: unlistable directories, entries of unknown type
-// and a missing or empty root simply contribute nothing. The walk holds a bounded number
+// and a missing root, or one that names nothing (utils::fs::isQueryablePath), simply
+// contribute nothing. The walk holds a bounded number
 // of descriptors and no recursion, whatever the depth of the tree. A big tree is walked by
 // a few threads at once, all joined before the call returns.
 [[nodiscard]] std::vector<std::string> walkWorkspace(std::string_view root);

@@ -1,10 +1,15 @@
 #include "utils/fs/file_system.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "project/workspace_walk.h"
 #include "temp_dir.h"
 
 namespace quorvel::utils::fs {
@@ -35,6 +40,59 @@ TEST(ReadTextFile, GivesTheEmptyTextForWhatIsNoReadableTextFile) {
   EXPECT_EQ(readTextFile(dir.path()), "");
   EXPECT_EQ(readTextFile("/dev/zero"), "");
   EXPECT_EQ(readTextFile(dir.write("bad", "ok \xFF")), "");
+}
+
+// Runs the test with the working directory set to `dir`, and restores it after.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& dir) : before_(::get_current_dir_name()) {
+    EXPECT_EQ(::chdir(dir.c_str()), 0);
+  }
+  ~WorkingDirectory() {
+    EXPECT_EQ(::chdir(before_), 0);
+    std::free(before_);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  char* before_;
+};
+
+// Each query, asked about a path that would name something if it reached the system: cut at
+// its NUL byte, or read against the working directory, which holds what each query wants.
+TEST(FileSystem, PathsWithNulOrNotAbsoluteNameNothing) {
+  const testing::TempDir dir;
+  dir.write("build-profile.json5", "{}");
+  dir.write("sub/build-profile.json5", "{}");
+  const WorkingDirectory cwd(dir.path());
+  const std::string nul("\0", 1);
+  const std::vector<std::string> paths = {
+      "",
+      "build-profile.json5",
+      "./build-profile.json5",
+      "sub",
+      ".",
+      dir / ("build-profile.json5" + nul),
+      dir / ("build-profile.json5" + nul + "x"),
+      dir / ("sub" + nul + "/base"),
+      dir.path() + nul,
+      nul + dir.path(),
+  };
+  const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> queries = {
+      {"typeOf", [](const std::string& p) { return typeOf(p) != EntryType::Unknown; }},
+      {"readTextFile", [](const std::string& p) { return readTextFile(p) == "{}"; }},
+      {"DirectoryListing", [](const std::string& p) { return DirectoryListing(p).isOpen(); }},
+      {"walkWorkspace", [](const std::string& p) { return !project::walkWorkspace(p).empty(); }},
+  };
+  for (const auto& [name, found] : queries) {
+    for (const std::string& path : paths) {
+      EXPECT_FALSE(isQueryablePath(path));
+      EXPECT_FALSE(found(path)) << name << " found something at \"" << path << '"';
+    }
+    // The same queries reach the file-system when the path is sound.
+    EXPECT_TRUE(found(dir / "sub") || found(dir / "build-profile.json5")) << name;
+  }
 }
 
 }  // namespace

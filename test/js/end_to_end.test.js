@@ -11,9 +11,9 @@ const {
   ProjectDetector, Project, Module, Product, Resource, ResourceDirectory, ElementDirectory,
   ElementJsonFile, ElementJsonFileReference,
 } = require('../..');
-const { SHARED, listingOrder, cut } = require('./helpers/chain');
+const { TESTDATA, listingOrder, cut } = require('./helpers/chain');
 
-const WORKSPACES = path.join(SHARED, 'testdata', 'workspaces');
+const WORKSPACES = path.join(TESTDATA, 'workspaces');
 const WORKSPACE = path.join(WORKSPACES, 'codelabs', 'Ability');
 const PROJECT = path.join(WORKSPACE, 'StageAbility');
 
@@ -144,7 +144,7 @@ test('the Ability workspace down to its element entries', async (t) => {
   });
 });
 
-test('every element entry in the shared workspaces has consistent texts and positions', async (t) => {
+test('every element entry in the real workspaces of test/data has consistent texts and positions', async (t) => {
   for (const name of fs.readdirSync(WORKSPACES).filter((n) => fs.statSync(path.join(WORKSPACES, n)).isDirectory() && n !== 'LICENSES')) {
     await t.test(name, () => {
       const { tree } = walk(path.join(WORKSPACES, name));

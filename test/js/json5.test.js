@@ -10,7 +10,7 @@ const path = require('node:path');
 const JSON5 = require('json5');
 const { parseJson5 } = require('../../build/quorvel_test_addon.node');
 
-const suiteDir = path.join(__dirname, '..', '..', '..', 'shared', 'testdata', 'json5-tests');
+const suiteDir = path.join(__dirname, '..', 'data', 'json5-tests');
 
 // Valid JSON5 that our number rules refuse: a sign before 0x, a plus before Infinity.
 const refusedByNumberRules = new Set([

@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const addon = require('../../build/quorvel_test_addon.node');
 
-const suiteDir = path.join(__dirname, '..', '..', '..', 'shared', 'testdata', 'json5-tests');
+const suiteDir = path.join(__dirname, '..', 'data', 'json5-tests');
 
 function suiteFiles() {
   const files = [];

@@ -572,7 +572,7 @@ test('failures', async (t) => {
   });
 });
 
-// The real workspaces of the shared test data, read in place.
+// The real workspaces of test/data, read in place.
 test('real workspaces', async (t) => {
   let JSON5;
   try {

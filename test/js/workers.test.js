@@ -8,10 +8,10 @@ const path = require('node:path');
 const { Worker } = require('node:worker_threads');
 
 const { walk, describe } = require('./helpers/walker');
-const { SHARED } = require('./helpers/chain');
+const { TESTDATA } = require('./helpers/chain');
 
 // Only read, never changed.
-const WORKSPACE = path.join(SHARED, 'testdata', 'workspaces', 'harmonydemo');
+const WORKSPACE = path.join(TESTDATA, 'workspaces', 'harmonydemo');
 const WALKER = path.join(__dirname, 'helpers', 'walker.js');
 
 // A worker running the walker in `mode`; `first` settles with its first message, `exit`

@@ -55,13 +55,19 @@ class FileDescriptor {
 
 }  // namespace
 
+bool isQueryablePath(std::string_view path) noexcept {
+  return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos;
+}
+
 EntryType typeOf(const std::string& path) noexcept {
+  if (!isQueryablePath(path)) return EntryType::Unknown;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return EntryType::Unknown;
   return fromMode(st.st_mode);
 }
 
 std::string readTextFile(const std::string& path) {
+  if (!isQueryablePath(path)) return {};
   // O_NONBLOCK keeps open() of a FIFO without writer from blocking; the fstat test below
   // then refuses anything that is not a regular file.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -95,7 +101,7 @@ std::string readTextFile(const std::string& path) {
 }
 
 DirectoryListing::DirectoryListing(const std::string& path) noexcept
-    : dir_(::opendir(path.c_str())) {}
+    : dir_(isQueryablePath(path) ? ::opendir(path.c_str()) : nullptr) {}
 
 DirectoryListing::~DirectoryListing() {
   if (dir_ != nullptr) ::closedir(dir_);

@@ -1,5 +1,6 @@
 // @brief The few file-system queries the module makes. Nothing here writes, and nothing
-// reports an error: a path that cannot be read is simply absent.
+// reports an error: a path that cannot be read is simply absent. Every query first passes
+// its path through isQueryablePath: a path that fails it names nothing.
 #pragma once
 
 #include <dirent.h>
@@ -11,6 +12,11 @@
 namespace quorvel::utils::fs {
 
 enum class EntryType : std::uint8_t { Unknown, Directory, Regular, Symlink, Other };
+
+// Whether `path` may be handed to the operating system: absolute and free of NUL bytes.
+// The system would cut a path at its first NUL and read an empty or relative one against
+// the process's working directory, so either would name something other than it says.
+[[nodiscard]] bool isQueryablePath(std::string_view path) noexcept;
 
 // Type of the entry at `path`, following symbolic links; Unknown when it cannot be queried.
 [[nodiscard]] EntryType typeOf(const std::string& path) noexcept;

@@ -8,7 +8,8 @@ const { pathToFileURL } = require('node:url');
 
 const quorvel = require('../../..');
 
-const SHARED = path.join(__dirname, '..', '..', '..', '..', 'shared');
+// The public test data kept in the repository (each set with its licence and source).
+const TESTDATA = path.join(__dirname, '..', '..', 'data');
 
 // A fresh folder removed when the test (or subtest) `t` ends.
 function tempDir(t, prefix = 'quorvel-') {
@@ -73,4 +74,4 @@ function cut(text, start, end) {
   return lastCodePoints.slice(start, end).join('');
 }
 
-module.exports = { SHARED, tempDir, productIn, resourceAt, listingOrder, cut };
+module.exports = { TESTDATA, tempDir, productIn, resourceAt, listingOrder, cut };

@@ -8,8 +8,8 @@ const path = require('node:path');
 const url = require('node:url');
 const { spawnSync } = require('node:child_process');
 
-const SHARED = path.join(__dirname, '..', '..', '..', '..', 'shared');
-const WORKSPACES = path.join(SHARED, 'testdata', 'workspaces');
+const TESTDATA = path.join(__dirname, '..', '..', 'data');
+const WORKSPACES = path.join(TESTDATA, 'workspaces');
 const REPO = path.join(__dirname, '..', '..', '..');
 
 let fifoState;
@@ -115,7 +115,7 @@ function runGuarded(code, args = [], timeoutMs = 20000) {
 }
 
 module.exports = {
-  SHARED,
+  TESTDATA,
   WORKSPACES,
   fifoSupported,
   makeTree,
