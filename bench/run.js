@@ -179,7 +179,7 @@ async function walkMeasures(work) {
   });
   const name = `Project.findAll, ${counts.listed} listed entries (${counts.excluded} excluded)`;
   const rows = [
-    { key: 'walk-find', measure: name, peer: 'find, same prunes, spawned', quorvel: t.quorvel, peerTime: t.find, goal: 1.0 },
+    { key: 'walk-find', measure: name, peer: 'find, same prunes, spawned', quorvel: t.quorvel, peerTime: t.find, goal: 0.33 },
     { key: 'walk-fdir', measure: name, peer: 'fdir sync crawl + json5 per profile', quorvel: t.quorvel, peerTime: t.fdir, goal: 0.33 },
   ];
   const c = googleBenchmark('walk_bench', [tree], { repetitions: 3 });

@@ -1,12 +1,15 @@
 'use strict';
-// The whole test suite: the C++ unit tests (also under AddressSanitizer and UBSan) and the
-// JavaScript tests of what a host sees, run twice: on the plain add-on, then on the add-on
-// built with the sanitizers and loaded into an uninstrumented node with the runtime preloaded.
+// The whole test suite: the lint checks, the C++ unit tests (also under AddressSanitizer and
+// UBSan) and the JavaScript tests of what a host sees, run twice: on the plain add-on, then on
+// the add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
+// preloaded.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { build, run, root } = require('./build');
+
+run(process.execPath, [path.join(__dirname, 'lint.js')]);
 
 const buildDir = build({ tests: true });
 run('ctest', ['--test-dir', buildDir, '--output-on-failure', '-j', '4']);

@@ -62,11 +62,15 @@ class TapeBuffer {
   }
 
   void push_back(T item) {
-    if (size_ == capacity_) [[unlikely]] grow(1);
+    if (size_ == capacity_) [[unlikely]] {
+      grow(1);
+    }
     data_[size_++] = item;
   }
   void append(const T* items, std::size_t count) {
-    if (capacity_ - size_ < count) [[unlikely]] grow(count);
+    if (capacity_ - size_ < count) [[unlikely]] {
+      grow(count);
+    }
     if (count != 0) std::memcpy(data_.get() + size_, items, count * sizeof(T));
     size_ += count;
   }

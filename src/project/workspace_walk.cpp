@@ -6,17 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "utils/fs/file_system.h"
@@ -31,11 +25,8 @@ constexpr std::string_view kProfileName = "build-profile.json5";
 
 // Descriptors held for the deepest directories on the walk's stack. Shallower ones are
 // closed, so a deep tree cannot exhaust the process's descriptors, and reopened from the
-// root if the walk climbs back to one that still has subdirectories to enter. Threads
-// walking together share this budget, each keeping at least kMinOpenLevels.
+// root if the walk climbs back to one that still has subdirectories to enter.
 constexpr std::size_t kMaxOpenLevels = 64;
-constexpr std::size_t kMinOpenLevels = 16;
-constexpr unsigned kMaxThreads = 4;
 // Room offered to each getdents64 call; most directories are read in one call.
 constexpr std::size_t kListingChunk = 32 * 1024;
 // Longest relative path handed to one openat when a directory is reopened (below PATH_MAX).
@@ -136,78 +127,14 @@ unsigned char direntTypeOf(mode_t mode) noexcept {
   return DT_UNKNOWN;
 }
 
-// A directory whose remaining records one walker handed to another, and what walking them
-// found. The records are walked in `path` as if by the walker that handed them over; its
-// own findings go around them at the position recorded in its `handedOver`.
-struct Task {
-  Descriptor fd;
-  std::string path;
-  std::unique_ptr<char[]> records;  // none for the root: it is listed when walked
-  std::size_t recordBytes = 0;
-  std::vector<std::string> found;
-  // (index into `found`, task): that task's findings come before found[index].
-  std::vector<std::pair<std::size_t, Task*>> handedOver;
-};
-
-// The threads of one walk. The calling thread walks alone until the tree proves big; then
-// helpers start, and whenever one waits for work a walker hands it the remaining records
-// of the shallowest directory on its stack that still has a subdirectory to enter.
-class Crew {
- public:
-  Crew(unsigned threads, std::size_t parallelAfter) noexcept
-      : wanted_(threads), parallelAfter_(parallelAfter) {}
-  ~Crew() { joinAll(); }
-  Crew(const Crew&) = delete;
-  Crew& operator=(const Crew&) = delete;
-
-  // Walks `root` with the calling thread and any helpers; returns once all are done. An
-  // exception in any thread comes out here, after every helper has been joined.
-  void walk(Task& root);
-
-  [[nodiscard]] bool started() const noexcept { return started_; }
-  [[nodiscard]] std::size_t parallelAfter() const noexcept { return parallelAfter_; }
-  [[nodiscard]] std::size_t window() const noexcept {
-    return window_.load(std::memory_order_relaxed);
-  }
-  [[nodiscard]] bool wantsWork() const noexcept {
-    return hungry_.load(std::memory_order_relaxed) > queued_.load(std::memory_order_relaxed);
-  }
-
-  // Only the calling thread's walker starts the helpers, before any other walker exists.
-  void start() noexcept;
-  // Takes ownership and queues the task for the next waiting thread.
-  Task* post(std::unique_ptr<Task> task);
-
- private:
-  void workLoop() noexcept;
-  void runTask(Task& task) noexcept;
-  void joinAll() noexcept;
-
-  unsigned wanted_;  // 0 until start(): as many as the machine runs at once
-  const std::size_t parallelAfter_;
-  bool started_ = false;
-  std::vector<std::thread> threads_;
-  std::atomic<std::size_t> window_{kMaxOpenLevels};
-  std::atomic<unsigned> hungry_{0};
-  std::atomic<std::size_t> queued_{0};
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<std::unique_ptr<Task>> owned_;
-  std::deque<Task*> queue_;
-  unsigned busy_ = 1;  // the calling thread, from the start
-  bool done_ = false;
-  std::exception_ptr error_;
-};
-
+// The walk itself: one directory stack, whose listings lie one after the other in one arena.
 class Walker {
  public:
-  Walker(Task& task, Crew* crew) noexcept : task_(task), crew_(crew) {}
+  explicit Walker(std::vector<std::string>& found) noexcept : found_(found) {}
 
-  void run() {
-    path_ = task_.path;
-    push(std::move(task_.fd), path_.size());
-    task_.records.reset();
+  void run(Descriptor root, std::string path) {
+    path_ = std::move(path);
+    push(std::move(root), path_.size());
 
     while (!levels_.empty()) {
       Level& top = levels_.back();
@@ -223,13 +150,12 @@ class Walker {
 
       unsigned char type = record.type;
       if (type == DT_UNKNOWN) {
-        const std::string nameText(name);
         struct stat st;
-        if (::fstatat(topDescriptor(), nameText.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(topDescriptor(), name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         type = direntTypeOf(st.st_mode);
       }
       if (type == DT_REG) {
-        if (name == kProfileName) task_.found.push_back(path_);
+        if (name == kProfileName) found_.push_back(path_);
       } else if (type == DT_DIR) {
         enter(name);
       }
@@ -244,8 +170,6 @@ class Walker {
     std::size_t cursor;
     std::size_t nameStart;   // this directory's name in path_
     std::size_t pathLength;  // path_ up to and including that name
-    std::size_t scanned;     // no subdirectory in the records between cursor and here
-    Task* handedOver;        // took the records past `end`
   };
 
   // The descriptor of the directory being listed, reopened when it was closed.
@@ -282,86 +206,31 @@ class Walker {
     return current;
   }
 
+  // `name` lies in a listing record, where a NUL ends it.
   void enter(std::string_view name) {
-    const std::string nameText(name);
-    Descriptor fd(::openat(topDescriptor(), nameText.c_str(), kDirectoryFlags | O_NOFOLLOW));
+    Descriptor fd(::openat(topDescriptor(), name.data(), kDirectoryFlags | O_NOFOLLOW));
     if (!fd.isOpen()) return;
     if (path_.back() != '/') path_.push_back('/');
     const std::size_t nameStart = path_.size();
     path_.append(name);
     push(std::move(fd), nameStart);
-    if (crew_ == nullptr) return;
-    if (!crew_->started()) {
-      if (++entered_ >= crew_->parallelAfter()) crew_->start();
-    } else if (crew_->wantsWork()) {
-      handOver();
-    }
   }
 
   void push(Descriptor fd, std::size_t nameStart) {
     const std::size_t index = levels_.size();
     const std::size_t begin = arena_.size();
-    if (index == 0 && task_.records) {
-      std::memcpy(arena_.reserveTail(task_.recordBytes), task_.records.get(), task_.recordBytes);
-      arena_.commit(task_.recordBytes);
-    } else {
-      readListing(fd.get());
-    }
-    levels_.push_back(
-        {std::move(fd), begin, arena_.size(), begin, nameStart, path_.size(), begin, nullptr});
+    readListing(fd.get());
+    levels_.push_back({std::move(fd), begin, arena_.size(), begin, nameStart, path_.size()});
     if (index == 0) return;
     // Open non-root levels always form the range [lowestOpen_, top].
     if (lowestOpen_ > index - 1) lowestOpen_ = index;
-    const std::size_t window = crew_ == nullptr ? kMaxOpenLevels : crew_->window();
-    while (index - lowestOpen_ + 1 > window) levels_[lowestOpen_++].fd.reset();
+    while (index - lowestOpen_ + 1 > kMaxOpenLevels) levels_[lowestOpen_++].fd.reset();
   }
 
   void pop() {
-    const Level& level = levels_.back();
-    if (level.handedOver != nullptr) {
-      task_.handedOver.emplace_back(task_.found.size(), level.handedOver);
-    }
-    arena_.truncate(level.begin);
+    arena_.truncate(levels_.back().begin);
     levels_.pop_back();
     if (!levels_.empty()) path_.resize(levels_.back().pathLength);
-  }
-
-  // Whether a record still to be walked in `level` may be a directory to enter.
-  bool hasDirectoryAhead(Level& level) const noexcept {
-    std::size_t offset = std::max(level.cursor, level.scanned);
-    while (offset < level.end) {
-      const Record record = recordAt(arena_.at(offset));
-      if ((record.type == DT_DIR || record.type == DT_UNKNOWN) && !isExcludedName(record.name)) {
-        level.scanned = offset;
-        return true;
-      }
-      offset += record.length;
-    }
-    level.scanned = offset;
-    return false;
-  }
-
-  // Gives the crew the rest of the shallowest directory that still has one to enter, as
-  // it most likely holds the most work. Never the directory just entered: the walker would
-  // be left with nothing, and a chain of single directories would pass from thread to
-  // thread at every level.
-  void handOver() {
-    for (std::size_t index = 0; index + 1 < levels_.size(); ++index) {
-      Level& level = levels_[index];
-      if (!hasDirectoryAhead(level)) continue;
-      Descriptor fd = level.fd.isOpen() ? Descriptor(::fcntl(level.fd.get(), F_DUPFD_CLOEXEC, 0))
-                                        : reopen(index);
-      if (!fd.isOpen()) return;
-      auto task = std::make_unique<Task>();
-      task->fd = std::move(fd);
-      task->path.assign(path_, 0, level.pathLength);
-      task->recordBytes = level.end - level.cursor;
-      task->records = std::make_unique_for_overwrite<char[]>(task->recordBytes);
-      std::memcpy(task->records.get(), arena_.at(level.cursor), task->recordBytes);
-      level.handedOver = crew_->post(std::move(task));
-      level.end = level.cursor;
-      return;
-    }
   }
 
   // A listing that fails part-way keeps the records read before the failure.
@@ -379,141 +248,26 @@ class Walker {
     }
   }
 
-  Task& task_;
-  Crew* crew_;
+  std::vector<std::string>& found_;
   std::vector<Level> levels_;
   RecordArena arena_;
   std::string path_;
   std::size_t lowestOpen_ = 1;
-  std::size_t entered_ = 0;
 };
 
-void Crew::walk(Task& root) {
-  runTask(root);
-  workLoop();
-  joinAll();
-  if (error_) std::rethrow_exception(error_);
-}
-
-void Crew::start() noexcept {
-  started_ = true;
-  // Asking the machine costs a file read, paid only by trees big enough to share.
-  if (wanted_ == 0) wanted_ = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-  if (wanted_ == 1) return;
-  const auto windowFor = [](std::size_t threads) {
-    return std::max(kMinOpenLevels, kMaxOpenLevels / threads);
-  };
-  window_.store(windowFor(wanted_), std::memory_order_relaxed);
-  try {
-    threads_.reserve(wanted_ - 1);
-    while (threads_.size() + 1 < wanted_) threads_.emplace_back([this] { workLoop(); });
-  } catch (...) {
-    // Fewer helpers, or none: the threads there are walk it all.
-  }
-  window_.store(windowFor(threads_.size() + 1), std::memory_order_relaxed);
-}
-
-Task* Crew::post(std::unique_ptr<Task> task) {
-  Task* posted = task.get();
-  {
-    const std::lock_guard lock(mutex_);
-    owned_.push_back(std::move(task));
-    queue_.push_back(posted);
-    queued_.fetch_add(1, std::memory_order_relaxed);
-  }
-  wake_.notify_one();
-  return posted;
-}
-
-void Crew::runTask(Task& task) noexcept {
-  std::exception_ptr error;
-  try {
-    Walker(task, this).run();
-  } catch (...) {
-    error = std::current_exception();
-  }
-  const std::lock_guard lock(mutex_);
-  --busy_;
-  if (error && !error_) error_ = error;
-  if (error || (busy_ == 0 && queue_.empty())) {
-    done_ = true;
-    wake_.notify_all();
-  }
-}
-
-void Crew::workLoop() noexcept {
-  std::unique_lock lock(mutex_);
-  while (!done_) {
-    if (queue_.empty()) {
-      hungry_.fetch_add(1, std::memory_order_relaxed);
-      wake_.wait(lock);
-      hungry_.fetch_sub(1, std::memory_order_relaxed);
-      continue;
-    }
-    Task* task = queue_.front();
-    queue_.pop_front();
-    queued_.fetch_sub(1, std::memory_order_relaxed);
-    ++busy_;
-    lock.unlock();
-    runTask(*task);
-    lock.lock();
-  }
-}
-
-void Crew::joinAll() noexcept {
-  for (std::thread& thread : threads_) {
-    if (thread.joinable()) thread.join();
-  }
-}
-
-// The findings of `root` and of the tasks handed over from it, in walk order.
-std::vector<std::string> collect(Task& root) {
-  struct Frame {
-    Task* task;
-    std::size_t next;
-    std::size_t link;
-  };
-  std::vector<std::string> out;
-  std::vector<Frame> stack{{&root, 0, 0}};
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
-    Task& task = *frame.task;
-    const bool linked = frame.link < task.handedOver.size();
-    const std::size_t stop = linked ? task.handedOver[frame.link].first : task.found.size();
-    while (frame.next < stop) out.push_back(std::move(task.found[frame.next++]));
-    if (linked) {
-      Task* child = task.handedOver[frame.link++].second;
-      stack.push_back({child, 0, 0});
-    } else {
-      stack.pop_back();
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> walkDirectory(const std::string& root, const WalkOptions& options) {
-  Task task;
-  task.fd = Descriptor(::open(root.c_str(), kDirectoryFlags));
-  if (!task.fd.isOpen()) return {};
-  task.path = root;
-  while (task.path.size() > 1 && task.path.back() == '/') task.path.pop_back();
-  if (options.threads == 1) {
-    Walker(task, nullptr).run();
-    return std::move(task.found);
-  }
-  Crew crew(options.threads, options.parallelAfter);
-  crew.walk(task);
-  if (task.handedOver.empty()) return std::move(task.found);
-  return collect(task);
+std::vector<std::string> walkDirectory(const std::string& root) {
+  std::vector<std::string> found;
+  Descriptor fd(::open(root.c_str(), kDirectoryFlags));
+  if (!fd.isOpen()) return found;
+  std::string path = root;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  Walker(found).run(std::move(fd), std::move(path));
+  return found;
 }
 
 }  // namespace
 
 std::vector<std::string> walkWorkspace(std::string_view root) {
-  return walkWorkspace(root, {});
-}
-
-std::vector<std::string> walkWorkspace(std::string_view root, const WalkOptions& options) {
   std::vector<std::string> found;
   if (isExcludedPath(root)) return found;
   const std::string rootText(root);
@@ -524,7 +278,7 @@ std::vector<std::string> walkWorkspace(std::string_view root, const WalkOptions&
     if (name == kProfileName) found.push_back(utils::uri::parentPath(root).value_or(""));
     return found;
   }
-  if (type == utils::fs::EntryType::Directory) found = walkDirectory(rootText, options);
+  if (type == utils::fs::EntryType::Directory) found = walkDirectory(rootText);
   return found;
 }
 

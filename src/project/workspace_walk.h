@@ -2,7 +2,6 @@
 // "build-profile.json5", in depth-first pre-order of the system's listing order.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,24 +14,10 @@ namespace quorvel::project {
 // The root is followed when it is a symbolic link; below it links are never followed. An
 // entry is left out, and a directory not listed, when any component of its path that is
 // valid UTF-8 equals "oh_modules" or "node_modules" or begins with "."; the root's own
-// components count. Nothing is reported: unlistable directories, entries of unknown type
-// and a missing root, or one that names nothing (utils::fs::isQueryablePath), simply
-// contribute nothing. The walk holds a bounded number
-// of descriptors and no recursion, whatever the depth of the tree. A big tree is walked by
-// a few threads at once, all joined before the call returns.
+// components count. Nothing is reported: unlistable directories, entries of unknown type,
+// a missing root and one that names nothing (utils::fs::isQueryablePath) simply contribute
+// nothing. The walk holds a bounded number of descriptors and no recursion, whatever the
+// depth of the tree, and runs on the calling thread alone.
 [[nodiscard]] std::vector<std::string> walkWorkspace(std::string_view root);
-
-// How a big tree is shared between threads. The result never depends on it.
-struct WalkOptions {
-  // Threads that may walk at once, the calling one included; 0 for as many as the machine
-  // runs at once, at most 4.
-  unsigned threads = 0;
-  // Directories the calling thread enters alone before it brings in the others, so that a
-  // small tree pays for no thread.
-  std::size_t parallelAfter = 128;
-};
-
-[[nodiscard]] std::vector<std::string> walkWorkspace(std::string_view root,
-                                                     const WalkOptions& options);
 
 }  // namespace quorvel::project

@@ -39,13 +39,14 @@ napi_value parseJson5(napi_env env, napi_callback_info info) {
 // Both tapes of the JSON5 `text`, each against a copy of the current shape registry:
 // { tree, stream }, each the tape as { keyTable, shapeTable, ops, numbers, ascii, other,
 // firstShape, newShapes }, or { error } with the position and message.
-JsonDocument tapeJson(const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
+JsonDocument tapeJson(
+    const utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>& tape) {
   Members members;
   if (!tape) {
     const auto& error = tape.error();
-    members.emplace_back(
-        "error", JsonDocument::string(std::to_string(error.line) + ":" + std::to_string(error.column) +
-                                   ": " + error.message));
+    members.emplace_back("error",
+                         JsonDocument::string(std::to_string(error.line) + ":" +
+                                              std::to_string(error.column) + ": " + error.message));
     return JsonDocument::object(std::move(members));
   }
   if (!tape.value()) return JsonDocument::null();
@@ -111,8 +112,8 @@ napi_value jsonSample(napi_env env, napi_callback_info info) {
     members.emplace_back("int64Min", JsonDocument::signedInteger(INT64_MIN));
     members.emplace_back("double", JsonDocument::number(0.5));
     members.emplace_back("null", JsonDocument::null());
-    members.emplace_back("list",
-                         JsonDocument::array({JsonDocument::boolean(true), JsonDocument::string("x")}));
+    members.emplace_back(
+        "list", JsonDocument::array({JsonDocument::boolean(true), JsonDocument::string("x")}));
     members.emplace_back("b", JsonDocument::signedInteger(3));
     return fromJson(frame.env(), JsonDocument::object(std::move(members)));
   });

@@ -38,7 +38,8 @@ TEST(Product, OneNamePerTargetsElement) {
 }
 
 TEST(Product, ConfigIsTheFirstElementWithThatName) {
-  const JsonDocument profile = parse("{targets: [{x: 1}, 5, {name: 'a', n: 1}, {name: 'a', n: 2}]}");
+  const JsonDocument profile =
+      parse("{targets: [{x: 1}, 5, {name: 'a', n: 1}, {name: 'a', n: 2}]}");
   EXPECT_EQ(currentTargetConfig(profile, ""), parse("{x: 1}"));
   EXPECT_EQ(currentTargetConfig(profile, "a"), parse("{name: 'a', n: 1}"));
   EXPECT_TRUE(currentTargetConfig(profile, "b").isNull());
@@ -92,7 +93,8 @@ TEST(Product, DirectoriesFromTheTargetOrTheDefault) {
 }
 
 TEST(Product, OnlyConfiguredDirectoriesAreCleaned) {
-  const JsonDocument profile = parse("{targets: [{name: 'default', resource: {directories: ['r']}}]}");
+  const JsonDocument profile =
+      parse("{targets: [{name: 'default', resource: {directories: ['r']}}]}");
   EXPECT_EQ(sourceDirectories(profile, "/w/./a/../m", "default"), Paths{"/w/./a/../m/src/main"});
   EXPECT_EQ(resourceDirectories(profile, "/w/./a/../m", "default"), Paths{"/w/m/r"});
   const ProductDirectories configured = directoriesOf(*findTargetConfig(profile, "default"), "/w/m",

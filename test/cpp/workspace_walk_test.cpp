@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_dir.h"
@@ -308,19 +310,47 @@ TEST(WorkspaceWalk, DeepTreesNeedNeitherStackNorDescriptorsPerLevel) {
     expected.insert(tmp / dir);
   }
 
-  // Alone, and shared between threads from the first directory on.
-  const WalkOptions options[] = {{1, 0}, {4, 0}, {}};
-  std::vector<std::vector<std::string>> found;
-  runConstrained([&] {
-    for (const WalkOptions& option : options) found.push_back(walkWorkspace(tmp.path(), option));
-  });
+  std::vector<std::string> found;
+  runConstrained([&] { found = walkWorkspace(tmp.path()); });
   removeTree(root);
   ::close(root);
-  ASSERT_EQ(found.size(), std::size(options));
-  for (const std::vector<std::string>& each : found) {
-    EXPECT_EQ(std::set<std::string>(each.begin(), each.end()), expected);
-    EXPECT_EQ(each, found.front());
+  EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
+}
+
+std::string numbered(std::string stem, int n) {
+  stem.append(std::to_string(n));
+  return stem;
+}
+
+TEST(WorkspaceWalk, TreeChangedDuringTheWalk) {
+  // Whatever the other side does, the walk ends, and every path it reports is one that
+  // existed at some moment.
+  TempDir tmp;
+  for (int a = 0; a < 60; ++a) {
+    const std::string top = numbered("w", a);
+    tmp.write(top + "/" + kProfile, "{}");
+    for (int b = 0; b < 8; ++b) tmp.write(top + numbered("/s", b) + "/x/" + kProfile, "{}");
   }
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    for (int i = 0; !stop.load(); i = (i + 1) % 60) {
+      const std::string from = tmp / numbered("w", i);
+      const std::string to = tmp / numbered("moved", i);
+      ::rename(from.c_str(), to.c_str());
+      ::rename(to.c_str(), from.c_str());
+      const std::string scratch = from + "/scratch";
+      ::mkdir(scratch.c_str(), 0700);
+      ::rmdir(scratch.c_str());
+    }
+  });
+  for (int round = 0; round < 20; ++round) {
+    for (const std::string& dir : walkWorkspace(tmp.path())) {
+      EXPECT_EQ(dir.rfind(tmp.path(), 0), 0u) << dir;
+      EXPECT_EQ(dir.find("scratch"), std::string::npos) << dir;
+    }
+  }
+  stop.store(true);
+  churn.join();
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ test('JSON values: keys in byte order, last duplicate wins, 64-bit integers', ()
   assert.deepEqual(Object.keys(value), ['a', 'b', 'double', 'int64Max', 'int64Min', 'list', 'null', 'uint64Max']);
   assert.equal(value.b, 3);
   assert.equal(value.uint64Max, '18446744073709551615');
-  assert.equal(value.int64Max, 9223372036854775807);
+  assert.equal(value.int64Max, 2 ** 63);
   assert.equal(typeof value.int64Max, 'number');
   assert.equal(value.int64Min, -9223372036854775808);
   assert.deepEqual(value.list, [true, 'x']);

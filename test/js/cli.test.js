@@ -239,6 +239,7 @@ test('qualifier names in words', async (t) => {
       ['zh_Hans_CN-horizontal-dark-xxldpi', [
         'zh         → LanguageCode   (language: Chinese)',
         // Script names come from the runtime's locale data, whose wording varies between versions.
+        // eslint-disable-next-line no-regex-spaces -- lined up with the lines around it
         /^Hans       → LanguageCode   \(script: Simplified.*\)$/,
         'CN         → RegionCode     (country or region: China)',
         'horizontal → Orientation    (screen orientation: horizontal, landscape)',

@@ -82,7 +82,7 @@ test('number literals', async (t) => {
     ['1e-400', 0],
     // Decimal integers beyond 2^53 round the same way a JavaScript number literal does.
     ['9007199254740993', 9007199254740992],
-    ['9223372036854775807', 9223372036854775807],
+    ['9223372036854775807', 2 ** 63],
     ['-9223372036854775808', -9223372036854775808],
     ['NaN', null],
     ['-NaN', null],

@@ -94,7 +94,7 @@ test('JSON results keep every text and number', () => {
   assert.deepStrictEqual(doc.texts, texts);
   for (const [i, s] of texts.entries()) assert.strictEqual(doc.keys[s], i);
   const numbers = parseJson5('[0, -0, -0.0, 1.5, -9007199254740993, 9223372036854775807, 5e-324, 1.7976931348623157e308, 0xFFFFFFFF]');
-  assert.deepStrictEqual(numbers, [0, 0, -0, 1.5, -9007199254740992, 9223372036854775807, 5e-324, 1.7976931348623157e308, 4294967295]);
+  assert.deepStrictEqual(numbers, [0, 0, -0, 1.5, -9007199254740992, 2 ** 63, 5e-324, 1.7976931348623157e308, 4294967295]);
   assert.ok(Object.is(numbers[1], 0) && Object.is(numbers[2], -0));
 });
 

@@ -1,7 +1,7 @@
 'use strict';
 // The module reads and never writes: the whole road (every class, every method) under strace
 // opens nothing for writing and creates, renames or removes nothing, compared with the same
-// child that only loads the module.
+// child that only loads the module. And it starts no thread of its own on that road.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -26,7 +26,7 @@ function changes(log) {
     .filter((line) => (/^open(at)?\(/.test(line) && WRITE_OPEN.test(line)) || CHANGING.test(line));
 }
 
-function traced(t, code) {
+function traced(t, code, trace = '%file,openat') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-strace-'));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const log = path.join(dir, 'log');
@@ -35,7 +35,7 @@ function traced(t, code) {
   const env = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
   const preload = env.LD_PRELOAD;
   delete env.LD_PRELOAD;
-  const r = spawnSync('strace', ['-f', '-qq', '-e', 'trace=%file,openat', '-o', log,
+  const r = spawnSync('strace', ['-f', '-qq', '-e', `trace=${trace}`, '-o', log,
     ...(preload ? ['-E', `LD_PRELOAD=${preload}`] : []), process.execPath, '-e', code], {
     encoding: 'utf8', env, timeout: 120_000, killSignal: 'SIGKILL',
   });
@@ -61,4 +61,29 @@ test('the whole road opens nothing for writing and changes nothing', (t) => {
   assert.deepEqual(changes(inTree.join('\n')), [], 'nothing in the workspace written or changed');
   const extra = changes(road.log).filter((line) => !changes(baseline.log).includes(line));
   assert.deepEqual(extra, [], 'no write or change beyond what loading alone does');
+});
+
+test('the whole road starts no thread', (t) => {
+  if (spawnSync('strace', ['-V']).error) {
+    t.skip('strace is not installed');
+    return;
+  }
+  const tree = makeTree();
+  t.after(() => tree.remove());
+  const { module } = writeWorkspace(tree.root, { entries: 3 });
+  // Enough directories that a walk sharing big trees between threads would do so.
+  for (let i = 0; i < 300; i += 1) fs.mkdirSync(path.join(module, 'src', 'main', 'ets', `p${i}`), { recursive: true });
+  // Markers the trace shows around the road, the module's loading included: node's own
+  // threads start before the first.
+  const mark = (name) => `try { require('node:fs').statSync('/quorvel-road-${name}'); } catch {}\n`;
+  const road = traced(t, `${mark('begin')}const q = require(${JSON.stringify(REPO)}); `
+    + `const { walk } = require(${JSON.stringify(ROAD)});\nconst n = walk(q, ${JSON.stringify(tree.root)});\n`
+    + `${mark('end')}console.log(n);`, '%process,%file');
+  assert.ok(Number(road.stdout) > 100, `the road made objects: ${road.stdout}`);
+  const lines = road.log.split('\n');
+  const begin = lines.findIndex((line) => line.includes('/quorvel-road-begin'));
+  const end = lines.findIndex((line) => line.includes('/quorvel-road-end'));
+  assert.ok(begin >= 0 && end > begin, 'strace saw both markers');
+  const threads = lines.slice(begin, end).filter((line) => /\bclone3?\(/.test(line) && /CLONE_THREAD/.test(line));
+  assert.deepEqual(threads, [], 'no thread started between the markers');
 });

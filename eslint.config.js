@@ -1,0 +1,27 @@
+'use strict';
+// ESLint's flat configuration: the recommended rules over every JavaScript file of the
+// repository. The add-on's own scripts (src/binding/js) are compiled by the add-on into
+// whatever context loads it, so they may use the language's built-ins and nothing of Node.
+const js = require('@eslint/js');
+const globals = require('globals');
+
+module.exports = [
+  { ignores: ['build*/', 'node_modules/', 'test/data/'] },
+  js.configs.recommended,
+  {
+    files: ['**/*.js'],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: 'commonjs',
+      globals: { ...globals.node },
+    },
+    linterOptions: { reportUnusedDisableDirectives: 'error' },
+    rules: {
+      'no-unused-vars': ['error', { argsIgnorePattern: '^_', caughtErrors: 'none', ignoreRestSiblings: true }],
+    },
+  },
+  {
+    files: ['src/binding/js/**/*.js'],
+    languageOptions: { sourceType: 'script', globals: {} },
+  },
+];
