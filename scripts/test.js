@@ -43,10 +43,11 @@ const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-sanitizer-'));
 const env = {
   ...process.env,
   QUORVEL_TEST_SANITIZED: '1',
+  QUORVEL_TEST_BUILD: 'build-asan',
   LD_PRELOAD: runtimeLibrary('libasan.so'),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
-  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'sanitized-addon.js')}`]
+  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'addon-build.js')}`]
     .filter(Boolean).join(' '),
 };
 console.log('\nJavaScript tests on the AddressSanitizer and UBSan build');

@@ -41,12 +41,13 @@ class Directory {
 
   // The directory at `path`, a link followed; not open when there is none.
   [[nodiscard]] static Directory open(const std::string& path) noexcept;
-  // The subdirectory `name` (one component) of this one, never through a link.
-  [[nodiscard]] Directory openChild(std::string_view name) const noexcept;
+  // The subdirectory `name` (one component, NUL-terminated: names from a Listing are) of
+  // this one, never through a link.
+  [[nodiscard]] Directory openChild(const char* name) const noexcept;
   [[nodiscard]] bool isOpen() const noexcept { return handle_ != kClosed; }
   void close() noexcept;
   // The type of the entry `name` of this directory, a link not followed.
-  [[nodiscard]] EntryType entryType(std::string_view name) const noexcept;
+  [[nodiscard]] EntryType entryType(const char* name) const noexcept;
 
  private:
   friend class Listing;
@@ -73,7 +74,7 @@ class Listing {
   void append(const Directory& directory);
 
   struct Entry {
-    std::string_view name;  // valid until the next append
+    std::string_view name;  // followed by a NUL; valid until the next append
     EntryType type;         // Unknown where the listing does not say
     std::size_t next;       // offset of the following record
   };

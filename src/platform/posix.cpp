@@ -90,11 +90,10 @@ Directory Directory::open(const std::string& path) noexcept {
   return directory;
 }
 
-Directory Directory::openChild(std::string_view name) const noexcept {
+Directory Directory::openChild(const char* name) const noexcept {
   Directory child;
   if (!isOpen()) return child;
-  const std::string text(name);
-  const int fd = ::openat(static_cast<int>(handle_), text.c_str(), kDirectoryFlags | O_NOFOLLOW);
+  const int fd = ::openat(static_cast<int>(handle_), name, kDirectoryFlags | O_NOFOLLOW);
   if (fd >= 0) child.handle_ = fd;
   return child;
 }
@@ -104,11 +103,10 @@ void Directory::close() noexcept {
   handle_ = kClosed;
 }
 
-EntryType Directory::entryType(std::string_view name) const noexcept {
+EntryType Directory::entryType(const char* name) const noexcept {
   if (!isOpen()) return EntryType::Unknown;
-  const std::string text(name);
   struct stat st;
-  if (::fstatat(static_cast<int>(handle_), text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(static_cast<int>(handle_), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return EntryType::Unknown;
   }
   return typeOfMode(st.st_mode);

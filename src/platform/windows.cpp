@@ -74,7 +74,7 @@ std::optional<std::u16string> childPath(const std::u16string& parent, std::strin
   if (!windows_path::appendUtf16(path, name)) return std::nullopt;
   // One component: nothing that Windows would read as a separator or a stream.
   if (path.size() == start || path.find_first_of(u"\\/:", start) != std::u16string::npos ||
-      path.find(u'\0', start) != std::u16string::npos || name == "." || name == "..") {
+      name == "." || name == "..") {
     return std::nullopt;
   }
   return path;
@@ -150,7 +150,7 @@ Directory Directory::open(const std::string& path) noexcept {
   return directory;
 }
 
-Directory Directory::openChild(std::string_view name) const noexcept {
+Directory Directory::openChild(const char* name) const noexcept {
   Directory child;
   if (!isOpen()) return child;
   std::optional<std::u16string> path = childPath(path_, name);
@@ -169,7 +169,7 @@ void Directory::close() noexcept {
   path_.clear();
 }
 
-EntryType Directory::entryType(std::string_view name) const noexcept {
+EntryType Directory::entryType(const char* name) const noexcept {
   if (!isOpen()) return EntryType::Unknown;
   const std::optional<std::u16string> path = childPath(path_, name);
   if (!path) return EntryType::Unknown;

@@ -64,7 +64,7 @@ class Walker {
       if (isExcludedName(name)) continue;
 
       EntryType type = entry.type;
-      if (type == EntryType::Unknown) type = topDirectory().entryType(name);
+      if (type == EntryType::Unknown) type = topDirectory().entryType(name.data());
       if (type == EntryType::Regular) {
         if (name == kProfileName) found_.push_back(path_);
       } else if (type == EntryType::Directory) {
@@ -101,16 +101,17 @@ class Walker {
     const Directory* parent = &levels_.front().directory;
     for (std::size_t level = 1; level <= index; ++level) {
       const Level& at = levels_[level];
-      current = parent->openChild(
-          std::string_view(path_).substr(at.nameStart, at.pathLength - at.nameStart));
+      const std::string name(path_, at.nameStart, at.pathLength - at.nameStart);
+      current = parent->openChild(name.c_str());
       if (!current.isOpen()) return current;
       parent = &current;
     }
     return current;
   }
 
+  // `name` lies in the listing, where a NUL ends it.
   void enter(std::string_view name) {
-    Directory directory = topDirectory().openChild(name);
+    Directory directory = topDirectory().openChild(name.data());
     if (!directory.isOpen()) return;
     if (path_.back() != '/') path_.push_back('/');
     const std::size_t nameStart = path_.size();

@@ -33,7 +33,7 @@ std::map<std::string, EntryType> entriesOf(const Directory& directory) {
 
 // Types the listing could not give are looked up, as every caller does.
 EntryType resolved(const Directory& directory, const std::string& name, EntryType type) {
-  return type == EntryType::Unknown ? directory.entryType(name) : type;
+  return type == EntryType::Unknown ? directory.entryType(name.c_str()) : type;
 }
 
 TEST(Platform, ListsEveryEntryWithItsTypeAndNeverFollowsLinks) {

@@ -39,7 +39,8 @@ bool DirectoryListing::next(Entry& entry) {
     const std::string_view name = record.name;
     if (name == "." || name == "..") continue;
     entry.name = name;
-    entry.type = record.type == EntryType::Unknown ? directory_.entryType(name) : record.type;
+    entry.type =
+        record.type == EntryType::Unknown ? directory_.entryType(name.data()) : record.type;
     return true;
   }
   return false;

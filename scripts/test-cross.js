@@ -1,0 +1,130 @@
+'use strict';
+// The JavaScript suite against a cross-built add-on, run where that add-on runs on this
+// machine:
+//   node scripts/test-cross.js win32-x64     node.exe (Node 22) under wine
+//   node scripts/test-cross.js linux-arm64   the arm64 node under qemu-aarch64
+// Options: --no-build (test what build-<target>/ holds), --only NAME[,NAME] (test files whose
+// name contains one of the words).
+// Tests that need what the emulation lacks are skipped by name (EMULATION_SKIPS below, also
+// listed in the README); every other test must pass as it does natively.
+const fs = require('node:fs');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { build, buildDirectory, root } = require('./build');
+const { nodeBinary } = require('./node-binaries');
+
+// Test names (as node --test prints them) that cannot pass under the emulation, and why.
+const EMULATION_SKIPS = {
+  'win32-x64': {},
+  'linux-arm64': {},
+};
+
+function usage() {
+  console.error(`usage: node scripts/test-cross.js ${Object.keys(EMULATION_SKIPS).join('|')} [--no-build] [--only NAME,...]`);
+  process.exit(2);
+}
+
+function escapeRegExp(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+// The test files, relative to the repository, as the native run finds them.
+function testFiles(only) {
+  return fs
+    .readdirSync(path.join(root, 'test', 'js'))
+    .filter((name) => name.endsWith('.test.js'))
+    .filter((name) => !only || only.some((word) => name.includes(word)))
+    .sort()
+    .map((name) => `test/js/${name}`);
+}
+
+function check(result, what) {
+  if (result.error) throw result.error;
+  if (result.status !== 0) {
+    console.error(`${what} failed (status ${result.status}${result.signal ? `, ${result.signal}` : ''})`);
+    process.exit(result.status || 1);
+  }
+}
+
+// A wine prefix of our own, made once: Node refuses to start in wine's default Windows
+// version, so the prefix says Windows 10.
+function winePrefix(env) {
+  const prefix = env.WINEPREFIX;
+  if (fs.existsSync(path.join(prefix, 'system.reg'))) return;
+  console.log(`Creating the wine prefix ${prefix}`);
+  fs.mkdirSync(prefix, { recursive: true });
+  check(spawnSync('wine', ['winecfg', '-v', 'win10'], { env, stdio: 'ignore' }), 'wine winecfg -v win10');
+}
+
+// Wine's drive Z: is the Linux root. NODE_OPTIONS reads a backslash as an escape, so the
+// path keeps its forward slashes, which Windows takes as well.
+function windowsPath(file) {
+  return `Z:${file}`;
+}
+
+function runWine(node, args, baseEnv) {
+  const env = {
+    ...baseEnv,
+    WINEPREFIX: path.join(root, '.cache', 'wine'),
+    WINEDEBUG: '-all',
+    // No prompts to install Mono or Gecko into a new prefix.
+    WINEDLLOVERRIDES: 'mscoree,mshtml=',
+  };
+  env.NODE_OPTIONS = `--require "${windowsPath(path.join(root, 'test', 'js', 'helpers', 'addon-build.js'))}"`;
+  winePrefix(env);
+  // One wine server for the whole run: each process then starts in a quarter of the time.
+  const server = spawnSync('wineserver', ['-p'], { env, stdio: 'ignore' });
+  if (server.error) throw server.error;
+  // node.exe cannot write into a Linux pipe under wine (EBADF): its output goes to a file.
+  const log = path.join(root, buildDirectory({ target: 'win32-x64' }), 'test-output.txt');
+  const out = fs.openSync(log, 'w');
+  let result;
+  try {
+    result = spawnSync('wine', [node, ...args], { cwd: root, env, stdio: ['ignore', out, out] });
+  } finally {
+    fs.closeSync(out);
+    spawnSync('wineserver', ['-k'], { env, stdio: 'ignore' });
+  }
+  process.stdout.write(fs.readFileSync(log));
+  return result;
+}
+
+function runQemu(node, args, baseEnv) {
+  const sysroot = '/usr/aarch64-linux-gnu';
+  // Without binfmt, a child that re-runs process.execPath needs the emulator named.
+  const wrapper = path.join(root, buildDirectory({ target: 'linux-arm64' }), 'node-arm64');
+  fs.writeFileSync(wrapper, `#!/bin/sh\nexec qemu-aarch64 -L ${sysroot} '${node}' "$@"\n`, { mode: 0o755 });
+  const env = {
+    ...baseEnv,
+    QUORVEL_TEST_EXEC_PATH: wrapper,
+    NODE_OPTIONS: `--require "${path.join(root, 'test', 'js', 'helpers', 'addon-build.js')}"`,
+  };
+  return spawnSync(wrapper, args, { cwd: root, env, stdio: 'inherit' });
+}
+
+function main() {
+  const args = process.argv.slice(2);
+  const target = args[0];
+  if (!EMULATION_SKIPS[target]) usage();
+  const onlyAt = args.indexOf('--only');
+  const only = onlyAt >= 0 ? args[onlyAt + 1].split(',') : null;
+
+  if (!args.includes('--no-build')) {
+    build({ tests: true, target, targets: ['quorvel', 'quorvel_test_addon'] });
+  }
+  const node = nodeBinary(target);
+  const skips = Object.keys(EMULATION_SKIPS[target]).map((name) => `--test-skip-pattern=^${escapeRegExp(name)}$`);
+  const nodeArgs = ['--expose-gc', '--test', ...skips, ...testFiles(only)];
+  const env = {
+    ...process.env,
+    QUORVEL_TEST_BUILD: buildDirectory({ target }),
+    QUORVEL_TEST_EMULATOR: target === 'win32-x64' ? 'wine' : 'qemu',
+  };
+  delete env.NODE_OPTIONS;
+  const started = Date.now();
+  const result = target === 'win32-x64' ? runWine(node, nodeArgs, env) : runQemu(node, nodeArgs, env);
+  console.log(`\n${target}: the JavaScript suite took ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  check(result, `the JavaScript suite on ${target}`);
+}
+
+main();
