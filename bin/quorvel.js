@@ -150,12 +150,22 @@ const directoryOrder = (a, b) => {
   return rank(a) - rank(b) || byName(a, b);
 };
 
+// A path as this system writes it. The add-on's paths are the same strings everywhere: on
+// Windows the file URL file:///C:/w/x has the path /C:/w/x, which is C:\w\x.
+function localPath(uri) {
+  const fsPath = uri.fsPath();
+  if (process.platform !== 'win32' || !/^\/[A-Za-z]:(\/|$)/.test(fsPath)) return fsPath;
+  const native = fsPath.slice(1).replaceAll('/', '\\');
+  if (native.length === 2) return `${native}\\`;
+  return native.length > 3 && native.endsWith('\\') ? native.slice(0, -1) : native;
+}
+
 // Everything below the workspace folder, as plain data. An element file reachable from
 // several products is read and parsed once.
 function walk(q, workspaceUrl) {
   const files = new Map();
   const detector = q.ProjectDetector.create(workspaceUrl);
-  const fsPathOf = (object) => object.getUri().fsPath();
+  const fsPathOf = (object) => localPath(object.getUri());
 
   const elementFiles = (directory) => {
     const elementDirectory = q.ElementDirectory.from(directory);
@@ -165,7 +175,7 @@ function walk(q, workspaceUrl) {
         const uri = file.getUri().toString();
         let entry = files.get(uri);
         if (!entry) {
-          const filePath = file.getUri().fsPath();
+          const filePath = localPath(file.getUri());
           entry = { name: path.basename(filePath), path: filePath, uri, file, refs: q.ElementJsonFileReference.findAll(file), places: [] };
           files.set(uri, entry);
         }
@@ -185,8 +195,8 @@ function walk(q, workspaceUrl) {
         products: q.Product.findAll(module).map((product) => ({
           name: product.getName(),
           config: product.getCurrentTargetConfig(),
-          sourceDirectories: product.getSourceDirectories().map((u) => u.fsPath()),
-          resourceDirectories: product.getResourceDirectories().map((u) => u.fsPath()),
+          sourceDirectories: product.getSourceDirectories().map(localPath),
+          resourceDirectories: product.getResourceDirectories().map(localPath),
           resources: q.Resource.findAll(product).map((resource) => ({
             path: fsPathOf(resource),
             uri: resource.getUri().toString(),

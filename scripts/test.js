@@ -1,8 +1,8 @@
 'use strict';
-// The whole test suite: the lint checks, the C++ unit tests (also under AddressSanitizer and
-// UBSan) and the JavaScript tests of what a host sees, run twice: on the plain add-on, then on
-// the add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
-// preloaded.
+// The whole test suite: the lint checks, the C++ unit tests and the JavaScript tests of what a
+// host sees, each run three times: on the plain add-on, on the portable POSIX platform backend,
+// and on the add-on built with the sanitizers and loaded into an uninstrumented node with the
+// runtime preloaded.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -26,6 +26,23 @@ const files = fs
 const nodeArgs = ['--expose-gc', '--test', ...files];
 run(process.execPath, nodeArgs);
 
+// The portable POSIX platform backend (what macOS and the BSDs build), on this system.
+const posixDir = build({ tests: true, portable: true, targets: ['quorvel_tests', 'quorvel', 'quorvel_test_addon'] });
+run('ctest', ['--test-dir', posixDir, '--output-on-failure', '-j', '4']);
+console.log('\nJavaScript tests on the portable POSIX backend');
+const addonBuild = path.join(jsDir, 'helpers', 'addon-build.js');
+const posixRun = spawnSync(process.execPath, nodeArgs, {
+  cwd: root,
+  stdio: 'inherit',
+  env: {
+    ...process.env,
+    QUORVEL_TEST_BUILD: path.basename(posixDir),
+    NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${addonBuild}`].filter(Boolean).join(' '),
+  },
+});
+if (posixRun.error) throw posixRun.error;
+if (posixRun.status !== 0) process.exit(posixRun.status || 1);
+
 // GCC's runtime is a shared library that must be loaded before anything else in the process.
 function runtimeLibrary(name) {
   const r = spawnSync('g++', [`-print-file-name=${name}`], { encoding: 'utf8' });
@@ -47,7 +64,7 @@ const env = {
   LD_PRELOAD: runtimeLibrary('libasan.so'),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
-  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'addon-build.js')}`]
+  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${addonBuild}`]
     .filter(Boolean).join(' '),
 };
 console.log('\nJavaScript tests on the AddressSanitizer and UBSan build');

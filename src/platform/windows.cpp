@@ -48,8 +48,12 @@ HANDLE openNative(const std::u16string& path, DWORD access, DWORD flags) noexcep
   return ::CreateFileW(wide(path), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
+// A reparse point that names another path; one whose tag is not known (wine reports none
+// for the Unix links it shows as reparse points) counts as one too. Others, such as cloud
+// placeholders, are what their attributes say.
 bool isLinkTag(DWORD attributes, DWORD tag) noexcept {
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag);
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         (tag == 0 || IsReparseTagNameSurrogate(tag));
 }
 
 EntryType typeOfAttributes(DWORD attributes, DWORD tag) noexcept {

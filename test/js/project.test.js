@@ -84,7 +84,7 @@ test('findAll walks the workspace with its exclusion rules', async (t) => {
 
   await t.test('the profile Uri lies in the project directory', () => {
     for (const p of projects) {
-      assert.equal(p.getBuildProfileUri().fsPath(), path.join(p.getUri().fsPath(), 'build-profile.json5'));
+      assert.equal(p.getBuildProfileUri().fsPath(), path.posix.join(p.getUri().fsPath(), 'build-profile.json5'));
     }
   });
 });
@@ -419,7 +419,7 @@ test('a profile that is not UTF-8 counts as missing', (t) => {
 
   // And a reload that meets such a file keeps what was read before.
   const project = Project.create(detector, tree.path('good'));
-  fs.writeFileSync(tree.path('good', 'build-profile.json5'), bytes);
+  fs.writeFileSync(tree.native('good', 'build-profile.json5'), bytes);
   Project.reload(project);
   assert.equal(project.getBuildProfileContent(), PROJECT);
 });
@@ -432,7 +432,7 @@ test('reload', async (t) => {
     const tree = useTree(t2, { 'p/build-profile.json5': first });
     const project = Project.create(detectorFor(tree.root), tree.path('p'));
     assert.ok(project);
-    const write = (text) => fs.writeFileSync(tree.path('p', 'build-profile.json5'), text);
+    const write = (text) => fs.writeFileSync(tree.native('p', 'build-profile.json5'), text);
     return { tree, project, write };
   }
 
@@ -460,7 +460,7 @@ test('reload', async (t) => {
 
   await t.test('a deleted file keeps the old profile, and the next findAll leaves the directory out', (t2) => {
     const { tree, project } = setup(t2);
-    fs.rmSync(tree.path('p', 'build-profile.json5'));
+    fs.rmSync(tree.native('p', 'build-profile.json5'));
     assert.equal(Project.reload(project), undefined);
     assertUnchanged(project, tree);
     assert.deepEqual(Project.findAll(project.getProjectDetector()), []);

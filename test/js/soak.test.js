@@ -84,12 +84,12 @@ test('a million objects along the whole road are all collected; memory stays fla
 // WeakRefs, except the entry (and whatever `keep` picks) which the caller owns.
 function chainTo(tree) {
   const q = quorvel;
-  const detector = q.ProjectDetector.create(`file://${tree.root}`);
+  const detector = q.ProjectDetector.create(tree.url());
   const [project] = q.Project.findAll(detector);
   const [module] = q.Module.findAll(project);
   const [product] = q.Product.findAll(module);
   const [resource] = q.Resource.findAll(product);
-  const directory = q.ResourceDirectory.findAll(resource).find((d) => d.getUri().fsPath().endsWith('/base'));
+  const directory = q.ResourceDirectory.findAll(resource).find((d) => q.Uri.basename(d.getUri()) === 'base');
   const elements = q.ElementDirectory.from(directory);
   const [file] = q.ElementJsonFile.findAll(elements);
   const references = q.ElementJsonFileReference.findAll(file);
@@ -132,7 +132,7 @@ test('a parent dropped by its caller is collected when it has no children', asyn
   t.after(() => tree.remove());
   writeWorkspace(tree.root);
   let weak = (() => {
-    const detector = quorvel.ProjectDetector.create(`file://${tree.root}`);
+    const detector = quorvel.ProjectDetector.create(tree.url());
     quorvel.Project.findAll(detector);  // children made and dropped at once
     return new WeakRef(detector);
   })();
