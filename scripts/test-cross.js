@@ -62,6 +62,27 @@ function windowsPath(file) {
   return `Z:${file}`;
 }
 
+// A workspace that only the Linux side can make hostile, for test/js/windows.test.js: links
+// that loop and a link to a directory (wine shows Unix links as reparse points, or hides
+// them when they lead nowhere), a FIFO, and a name whose bytes are not UTF-8.
+function wineFixture(dir) {
+  fs.rmSync(dir, { recursive: true, force: true });
+  const element = path.join(dir, 'app', 'entry', 'src', 'main', 'resources', 'base', 'element');
+  fs.mkdirSync(element, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'app', 'build-profile.json5'), '{ app: {}, modules: [{ srcPath: "./entry" }] }');
+  fs.writeFileSync(path.join(dir, 'app', 'entry', 'build-profile.json5'), '{ targets: [{ name: "default" }] }');
+  fs.writeFileSync(path.join(element, 'string.json'), '{ "string": [{ "name": "ok", "value": "fine" }] }');
+  fs.writeFileSync(Buffer.concat([Buffer.from(`${element}/x`), Buffer.from([0xed, 0xa0, 0x80]), Buffer.from('.json')]), '{}');
+  check(spawnSync('mkfifo', [path.join(element, 'fifo.json')]), 'mkfifo');
+  fs.symlinkSync('loop', path.join(dir, 'loop'));
+  fs.symlinkSync('b', path.join(dir, 'a'));
+  fs.symlinkSync('a', path.join(dir, 'b'));
+  fs.symlinkSync('.', path.join(dir, 'app', 'self'));
+  fs.symlinkSync('..', path.join(dir, 'app', 'entry', 'up'));
+  fs.symlinkSync('base', path.join(element, '..', '..', 'zh_CN'));
+  fs.symlinkSync('string.json', path.join(element, 'link.json'));
+}
+
 function runWine(node, args, baseEnv) {
   const env = {
     ...baseEnv,
@@ -71,6 +92,9 @@ function runWine(node, args, baseEnv) {
     WINEDLLOVERRIDES: 'mscoree,mshtml=',
   };
   env.NODE_OPTIONS = `--require "${windowsPath(path.join(root, 'test', 'js', 'helpers', 'addon-build.js'))}"`;
+  const fixture = path.join(root, buildDirectory({ target: 'win32-x64' }), 'wine-fixture');
+  wineFixture(fixture);
+  env.QUORVEL_TEST_WINE_FIXTURE = windowsPath(fixture);
   winePrefix(env);
   // One wine server for the whole run: each process then starts in a quarter of the time.
   const server = spawnSync('wineserver', ['-p'], { env, stdio: 'ignore' });
