@@ -5,23 +5,37 @@
 const js = require('@eslint/js');
 const globals = require('globals');
 
+const addonScripts = 'src/binding/js/**/*.js';
+
 module.exports = [
   { ignores: ['build*/', 'node_modules/', 'test/data/'] },
   js.configs.recommended,
   {
-    files: ['**/*.js'],
-    languageOptions: {
-      ecmaVersion: 2022,
-      sourceType: 'commonjs',
-      globals: { ...globals.node },
-    },
+    files: ['**/*.{js,cjs,mjs}'],
+    languageOptions: { ecmaVersion: 2022 },
     linterOptions: { reportUnusedDisableDirectives: 'error' },
     rules: {
-      'no-unused-vars': ['error', { argsIgnorePattern: '^_', caughtErrors: 'none', ignoreRestSiblings: true }],
+      'no-unused-vars': [
+        'error',
+        { argsIgnorePattern: '^_', caughtErrors: 'none', ignoreRestSiblings: true },
+      ],
     },
   },
   {
-    files: ['src/binding/js/**/*.js'],
-    languageOptions: { sourceType: 'script', globals: {} },
+    files: ['**/*.js'],
+    ignores: [addonScripts],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
+  {
+    files: ['**/*.cjs'],
+    languageOptions: { sourceType: 'commonjs', globals: globals.node },
+  },
+  {
+    files: ['**/*.mjs'],
+    languageOptions: { sourceType: 'module', globals: globals.node },
+  },
+  {
+    files: [addonScripts],
+    languageOptions: { sourceType: 'script' },
   },
 ];

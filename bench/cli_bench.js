@@ -53,16 +53,17 @@ const baseline = (label) => {
 };
 
 baseline('node -e 0 (start-up alone)');
-time('example: tree', []);
-time('example: refs --json', ['refs', '--json']);
+const EXAMPLE = path.join(__dirname, '..', 'examples', 'workspace');
+time('example: tree', ['-w', EXAMPLE]);
+time('example: refs --json', ['refs', '-w', EXAMPLE, '--json']);
 time('example: qualifier', ['qualifier', 'mcc460_mnc00-zh_Hans_CN-vertical-phone-dark-xxldpi']);
 
 const root = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-cli-bench-')));
 try {
   generate(root);
-  time('generated (200,000 entries): tree', [root]);
-  time('generated (200,000 entries): refs --json', ['refs', root, '--json']);
-  time('generated (200,000 entries): refs s1999', ['refs', root, 's1999']);
+  time('generated (200,000 entries): tree', ['-w', root]);
+  time('generated (200,000 entries): refs --json', ['refs', '-w', root, '--json']);
+  time('generated (200,000 entries): refs s1999', ['refs', 's1999', '-w', root]);
 } finally {
   fs.rmSync(root, { recursive: true, force: true });
 }

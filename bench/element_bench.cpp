@@ -59,22 +59,11 @@ void bareParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void lockedParse(benchmark::State& state) {
-  const std::string& text = elementFile();
-  quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
-  for (auto _ : state) {
-    const quorvel::utils::tree_sitter::Tree tree = parser.parse(text);
-    benchmark::DoNotOptimize(tree.get());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
 void findElementReferences(benchmark::State& state) {
   const std::string& text = elementFile();
-  quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
   std::size_t found = 0;
   for (auto _ : state) {
-    const auto entries = quorvel::references::findElementReferences(parser, text);
+    const auto entries = quorvel::references::findElementReferences(text);
     found = entries.size();
     benchmark::DoNotOptimize(entries.data());
   }
@@ -84,7 +73,6 @@ void findElementReferences(benchmark::State& state) {
 }
 
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(lockedParse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(findElementReferences)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,40 +1,44 @@
 #!/usr/bin/env node
 'use strict';
 // quorvel from the shell: the structure of an OpenHarmony workspace, its element entries with
-// editor positions, and what a resource directory name means.
+// editor positions, what a resource directory name means, and the language server. Where
+// the classes find nothing, the tool says why; what they leave to hosts (module names from
+// the project's list, the application scope) it adds above them.
 
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL, fileURLToPath } = require('node:url');
 const { parseArgs } = require('node:util');
 
-const DEFAULT_WORKSPACE = path.join(__dirname, '..', 'examples', 'workspace');
-const COMMANDS = ['tree', 'refs', 'qualifier'];
-const USAGE = 'usage: quorvel [tree] [workspace] | quorvel refs [workspace] [filter] | quorvel qualifier <name>... [--json] [-h]';
+const { listedModuleNames, moduleNameOf, appScopeOf } = require('../editor/workspace');
+
+const COMMANDS = ['tree', 'refs', 'qualifier', 'lsp'];
+const USAGE = 'usage: quorvel [tree] [workspace] | quorvel refs [filter] | quorvel qualifier <name>... | quorvel lsp --stdio  [-w <workspace>] [--json] [-h]';
 
 const HELP = `${USAGE}
 
 Commands
   quorvel [tree] [workspace]
-      The workspace as an indented tree: projects, modules (name and folder), products,
-      resource roots, resource directories with what their qualifiers mean, and element
-      files with the number of entries in each.
-  quorvel refs [workspace] [filter]
+      The workspace as an indented tree: projects, their application scope (AppScope),
+      modules (name and folder), products, resource roots, resource directories with what
+      their qualifiers mean, and element files with the number of entries in each.
+  quorvel refs [filter]
       Every element entry as  app.<type>.<name>  $<type>:<name>  "value"  file:line:column
       Only entries whose either form contains <filter> (case-sensitive) when one is given.
-      With a single argument, it is the workspace when it contains "/", is a URL or names an
-      existing file or folder, and the filter otherwise.
+      The workspace is never taken from here: give it with -w.
   quorvel qualifier <name>...
-      What each piece of a resource directory name means, e.g. mcc460_mnc00-zh_CN-dark.
-      Exits with 1 when a name is not a qualifier name.
-
-Arguments
-  workspace   a folder (relative to the current one) or a file: URL; by default the bundled
-              examples/workspace
+      What each piece of a resource directory name means, e.g. mcc460_mnc00-zh_CN-dark, or
+      why a name is not a qualifier name. Exits with 1 when a name is not a qualifier name.
+  quorvel lsp --stdio
+      A language server over standard input and output, for editors: definition, references,
+      completion, hover and warnings for resource references in .ets, .ts, .json and .json5
+      files. The workspace is the editor's root folder.
 
 Options
-  --json      machine-readable output (shapes described in the README)
-  -h, --help  this text
+  -w, --workspace <folder>   the workspace: a folder (relative to the current one) or a file:
+                             URL; by default the current folder
+  --json                     machine-readable output (shapes described in the README)
+  -h, --help                 this text
 
 Positions
   line and column are 1-based; columns count Unicode code points (characters), so an emoji
@@ -43,38 +47,53 @@ Positions
   are not listed.
   Directories and files are sorted by name, so the output is the same on every machine.
 
+Element files that are not UTF-8, not JSON5 or not regular files are reported on stderr as
+file:line:column and the reason; they do not change the exit status.
+
 Exit status: 0 done, 1 not a qualifier name (qualifier) or the workspace could not be read,
 2 bad arguments or a missing workspace.
 `;
 
 class UsageError extends Error {}
 
-// Parsed command line: { command, positionals, json, help }.
+// Parsed command line: { command, positionals, json, help, workspace }.
 function parseCommandLine(argv) {
   const { positionals, tokens } = parseArgs({
     args: argv,
-    options: { json: { type: 'boolean' }, help: { type: 'boolean', short: 'h' } },
+    options: {
+      json: { type: 'boolean' },
+      help: { type: 'boolean', short: 'h' },
+      workspace: { type: 'string', short: 'w' },
+      stdio: { type: 'boolean' },
+    },
     allowPositionals: true,
     strict: false,
     tokens: true,
   });
-  let json = false;
-  let help = false;
-  for (const token of tokens) {
-    if (token.kind !== 'option') continue;
-    if (token.name !== 'json' && token.name !== 'help') throw new UsageError(`unknown option '${token.rawName}'`);
-    if (token.value !== undefined) throw new UsageError(`option '${token.rawName}' takes no value`);
-    if (token.name === 'json') json = true;
-    else help = true;
-  }
   let command = 'tree';
   let rest = positionals;
-  if (COMMANDS.includes(positionals[0])) {
-    [command, ...rest] = positionals;
-  } else if (positionals.length > 0 && !looksLikeWorkspace(positionals[0])) {
-    throw new UsageError(`unknown command '${positionals[0]}' (commands: ${COMMANDS.join(', ')}; a workspace must exist)`);
+  if (COMMANDS.includes(positionals[0])) [command, ...rest] = positionals;
+  const options = { command, positionals: rest, json: false, help: false, workspace: undefined, stdio: false };
+  for (const token of tokens) {
+    if (token.kind !== 'option') continue;
+    if (token.name === 'workspace') {
+      if (token.value === undefined || token.value === '') throw new UsageError(`option '${token.rawName}' needs a workspace folder`);
+      if (options.workspace !== undefined) throw new UsageError(`option '${token.rawName}' given twice`);
+      options.workspace = token.value;
+      continue;
+    }
+    // Editor clients add options of their own when they start a server.
+    if (command === 'lsp' && token.name !== 'help' && token.name !== 'stdio') continue;
+    if (!['json', 'help', 'stdio'].includes(token.name) || (token.name === 'stdio' && command !== 'lsp')) {
+      throw new UsageError(`unknown option '${token.rawName}'`);
+    }
+    if (token.value !== undefined) throw new UsageError(`option '${token.rawName}' takes no value`);
+    options[token.name] = true;
   }
-  return { command, positionals: rest, json, help };
+  if (command === 'tree' && rest.length > 0 && positionals[0] === rest[0] && !looksLikeWorkspace(rest[0])) {
+    throw new UsageError(`unknown command '${rest[0]}' (commands: ${COMMANDS.join(', ')}; a workspace must exist)`);
+  }
+  return options;
 }
 
 function isUrl(text) {
@@ -90,7 +109,7 @@ function resolveWorkspace(arg) {
   let url;
   let folder;
   if (arg === undefined) {
-    folder = DEFAULT_WORKSPACE;
+    folder = process.cwd();
     url = pathToFileURL(folder).href;
   } else if (isUrl(arg)) {
     let parsed;
@@ -150,6 +169,169 @@ const directoryOrder = (a, b) => {
   return rank(a) - rank(b) || byName(a, b);
 };
 
+// Paths as a shell user would type them: relative when below the current folder.
+function displayPath(p) {
+  const r = path.relative(process.cwd(), p);
+  return r && !r.startsWith('..') && !path.isAbsolute(r) ? r : p;
+}
+
+// Why an element file cannot give entries, as { line, column, reason }, or null when it is
+// fine. The add-on reads a file that is not UTF-8 as an empty text and lists only regular
+// files, so these are looked at here.
+function elementFileProblem(file, filePath) {
+  const content = file.getContent();
+  if (content === '') {
+    let bytes;
+    try {
+      bytes = fs.readFileSync(filePath);
+    } catch (error) {
+      return { line: 1, column: 1, reason: `cannot be read (${error.code ?? error.message})` };
+    }
+    if (bytes.length === 0) return { line: 1, column: 1, reason: 'empty file, not JSON5' };
+    const bad = firstInvalidUtf8(bytes);
+    if (bad !== null) {
+      const before = new TextDecoder().decode(bytes.subarray(0, bad));
+      const starts = lineStarts(before);
+      const at = lineColumn(starts, [...before].length);
+      return { ...at, reason: `not UTF-8 (byte 0x${bytes[bad].toString(16).padStart(2, '0')} at byte offset ${bad}); read as an empty text` };
+    }
+  }
+  try {
+    file.parse();
+  } catch (error) {
+    const m = /:(\d+):(\d+): (.*)$/s.exec(String(error.message));
+    return m ? { line: Number(m[1]), column: Number(m[2]), reason: `not JSON5: ${m[3]}` } : { line: 1, column: 1, reason: `not JSON5: ${error.message}` };
+  }
+  return null;
+}
+
+// Byte offset of the first byte that does not begin a valid UTF-8 sequence, or null.
+function firstInvalidUtf8(bytes) {
+  for (let i = 0; i < bytes.length;) {
+    const b = bytes[i];
+    if (b < 0x80) {
+      i += 1;
+      continue;
+    }
+    // Continuation count and the range the next byte must lie in (no overlong forms, no
+    // surrogates, nothing above U+10FFFF).
+    let more;
+    let low = 0x80;
+    let high = 0xbf;
+    if (b >= 0xc2 && b <= 0xdf) more = 1;
+    else if (b === 0xe0) [more, low] = [2, 0xa0];
+    else if (b === 0xed) [more, high] = [2, 0x9f];
+    else if (b >= 0xe1 && b <= 0xef) more = 2;
+    else if (b === 0xf0) [more, low] = [3, 0x90];
+    else if (b >= 0xf1 && b <= 0xf3) more = 3;
+    else if (b === 0xf4) [more, high] = [3, 0x8f];
+    else return i;
+    if (i + more >= bytes.length) return i;
+    if (bytes[i + 1] < low || bytes[i + 1] > high) return i;
+    for (let k = 2; k <= more; k += 1) if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf) return i;
+    i += more + 1;
+  }
+  return null;
+}
+
+// Element files listed by name (*.json) that the add-on passes over because they are not
+// regular files.
+function irregularElementFiles(elementDir) {
+  let items;
+  try {
+    items = fs.readdirSync(elementDir, { withFileTypes: true });
+  } catch {
+    return [];
+  }
+  return items
+    .filter((d) => d.name.endsWith('.json') && !d.isFile())
+    .map((d) => ({
+      path: path.join(elementDir, d.name),
+      reason: d.isSymbolicLink() ? 'a symbolic link, which is not followed' : d.isDirectory() ? 'a folder, not a regular file' : 'not a regular file',
+    }));
+}
+
+const SKIPPED = (name) => name === 'node_modules' || name === 'oh_modules' || name.startsWith('.');
+
+function readText(file) {
+  try {
+    return fs.readFileSync(file, 'utf8');
+  } catch {
+    return null;
+  }
+}
+
+// Loose looks at a build profile's text, for explanations only: the add-on decides.
+const hasKey = (text, key) => new RegExp(`(^|[{,\\s])["']?${key}["']?\\s*:`).test(text);
+
+// Why a project's "modules" entry gave no module.
+function whyNoModule(projectPath, entry) {
+  if (entry === null || typeof entry !== 'object') return 'the entry is not an object';
+  if (typeof entry.srcPath !== 'string') return 'the entry has no "srcPath"';
+  const dir = path.resolve(projectPath, entry.srcPath);
+  const stat = fs.statSync(dir, { throwIfNoEntry: false });
+  if (!stat) return `its folder ${entry.srcPath} does not exist`;
+  if (!stat.isDirectory()) return `${entry.srcPath} is not a folder`;
+  const text = readText(path.join(dir, 'build-profile.json5'));
+  if (text === null) return 'its folder has no build-profile.json5';
+  if (!hasKey(text, 'targets')) return 'its build-profile.json5 has no "targets", so it is not taken for a module (library modules often have none)';
+  return 'its build-profile.json5 is not valid JSON5, or its "targets" is not an array';
+}
+
+// build-profile.json5 files below `folder`, as the walk would meet them, up to `limit`.
+function profilesBelow(folder, limit = 20) {
+  const found = [];
+  const pending = [folder];
+  while (pending.length > 0 && found.length < limit) {
+    const dir = pending.pop();
+    let items;
+    try {
+      items = fs.readdirSync(dir, { withFileTypes: true });
+    } catch {
+      continue;
+    }
+    for (const item of items) {
+      if (item.isDirectory() && !SKIPPED(item.name)) pending.push(path.join(dir, item.name));
+      else if (item.name === 'build-profile.json5' && item.isFile()) found.push(path.join(dir, item.name));
+    }
+  }
+  return found.sort();
+}
+
+// Why a workspace has no projects: a list of sentences.
+function whyNoProjects(folder) {
+  const excluded = folder.split(path.sep).filter((part) => part && SKIPPED(part));
+  if (excluded.length > 0) {
+    return [`the workspace path goes through '${excluded[0]}': folders named node_modules or oh_modules, or beginning with '.', are never entered, and nothing below them is found`];
+  }
+  const own = readText(path.join(folder, 'build-profile.json5'));
+  if (own !== null && hasKey(own, 'targets') && !hasKey(own, 'modules')) {
+    let up = path.dirname(folder);
+    let project = null;
+    for (let i = 0; i < 6 && up !== path.dirname(up); i += 1, up = path.dirname(up)) {
+      const text = readText(path.join(up, 'build-profile.json5'));
+      if (text !== null && hasKey(text, 'app') && hasKey(text, 'modules')) {
+        project = up;
+        break;
+      }
+    }
+    return [`${displayPath(folder)} is a module folder (its build-profile.json5 lists "targets"), not a workspace: give the folder of its project${project ? `, ${displayPath(project)},` : ''} or a folder above it`];
+  }
+  const profiles = profilesBelow(folder);
+  if (profiles.length === 0) {
+    return ['there is no build-profile.json5 below it: a project is a folder whose build-profile.json5 has an "app" object and a "modules" array'];
+  }
+  return profiles.slice(0, 5).map((file) => {
+    const text = readText(file) ?? '';
+    const what = !hasKey(text, 'app') && hasKey(text, 'targets')
+      ? 'a module profile (it lists "targets"), whose project profile is missing'
+      : !hasKey(text, 'app') ? 'not a project profile: it has no "app" object'
+        : !hasKey(text, 'modules') ? 'not a project profile: it has no "modules" array'
+          : 'not a project profile: not valid JSON5, or "app" is not an object or "modules" not an array';
+    return `${displayPath(file)}: ${what}`;
+  });
+}
+
 // A path as this system writes it. The add-on's paths are the same strings everywhere: on
 // Windows the file URL file:///C:/w/x has the path /C:/w/x, which is C:\w\x.
 function localPath(uri) {
@@ -161,15 +343,19 @@ function localPath(uri) {
 }
 
 // Everything below the workspace folder, as plain data. An element file reachable from
-// several products is read and parsed once.
-function walk(q, workspaceUrl) {
+// several products is read and parsed once. Problems with element files go to `problems`.
+function walk(q, workspace) {
   const files = new Map();
-  const detector = q.ProjectDetector.create(workspaceUrl);
+  const problems = new Map();
+  const detector = q.ProjectDetector.create(workspace.url);
   const fsPathOf = (object) => localPath(object.getUri());
 
   const elementFiles = (directory) => {
     const elementDirectory = q.ElementDirectory.from(directory);
     if (elementDirectory === null) return [];
+    for (const bad of irregularElementFiles(fsPathOf(elementDirectory))) {
+      problems.set(bad.path, { path: bad.path, line: 1, column: 1, reason: bad.reason });
+    }
     return q.ElementJsonFile.findAll(elementDirectory)
       .map((file) => {
         const uri = file.getUri().toString();
@@ -178,70 +364,104 @@ function walk(q, workspaceUrl) {
           const filePath = localPath(file.getUri());
           entry = { name: path.basename(filePath), path: filePath, uri, file, refs: q.ElementJsonFileReference.findAll(file), places: [] };
           files.set(uri, entry);
+          const problem = elementFileProblem(file, filePath);
+          if (problem) problems.set(filePath, { path: filePath, ...problem });
         }
         return entry;
       })
       .sort(byName);
   };
 
+  const directoriesOf = (resource) => q.ResourceDirectory.findAll(resource)
+    .map((directory) => {
+      const directoryPath = fsPathOf(directory);
+      const qualifiers = directory.getQualifiers();
+      return {
+        name: path.basename(directoryPath),
+        path: directoryPath,
+        uri: directory.getUri().toString(),
+        kind: typeof qualifiers === 'string' ? qualifiers : 'qualifiers',
+        qualifiers: Array.isArray(qualifiers)
+          ? qualifiers.map((x) => ({ type: x.qualifier_type, value: x.qualifier_value }))
+          : [],
+        elementFiles: elementFiles(directory),
+      };
+    })
+    .sort(directoryOrder);
+
   const projects = q.Project.findAll(detector)
-    .map((project) => ({
-      path: fsPathOf(project),
-      uri: project.getUri().toString(),
-      modules: q.Module.findAll(project).map((module) => ({
-        name: module.getModuleName(),
-        path: fsPathOf(module),
-        uri: module.getUri().toString(),
-        products: q.Product.findAll(module).map((product) => ({
-          name: product.getName(),
-          config: product.getCurrentTargetConfig(),
-          sourceDirectories: product.getSourceDirectories().map(localPath),
-          resourceDirectories: product.getResourceDirectories().map(localPath),
-          resources: q.Resource.findAll(product).map((resource) => ({
-            path: fsPathOf(resource),
-            uri: resource.getUri().toString(),
-            directories: q.ResourceDirectory.findAll(resource)
-              .map((directory) => {
-                const directoryPath = fsPathOf(directory);
-                const qualifiers = directory.getQualifiers();
-                return {
-                  name: path.basename(directoryPath),
-                  path: directoryPath,
-                  uri: directory.getUri().toString(),
-                  kind: typeof qualifiers === 'string' ? qualifiers : 'qualifiers',
-                  qualifiers: Array.isArray(qualifiers)
-                    ? qualifiers.map((x) => ({ type: x.qualifier_type, value: x.qualifier_value }))
-                    : [],
-                  elementFiles: elementFiles(directory),
-                };
-              })
-              .sort(directoryOrder),
+    .map((project) => {
+      const projectPath = fsPathOf(project);
+      const listed = listedModuleNames(project);
+      const productObjects = [];
+      const modules = q.Module.findAll(project).map((module) => {
+        const { name, source } = moduleNameOf(module, listed);
+        const products = q.Product.findAll(module);
+        productObjects.push(...products);
+        return {
+          name: module.getModuleName(),
+          displayName: name,
+          nameSource: source,
+          path: fsPathOf(module),
+          uri: module.getUri().toString(),
+          products: products.map((product) => ({
+            name: product.getName(),
+            config: product.getCurrentTargetConfig(),
+            sourceDirectories: product.getSourceDirectories().map(localPath),
+            resourceDirectories: product.getResourceDirectories().map(localPath),
+            resources: q.Resource.findAll(product).map((resource) => ({
+              path: fsPathOf(resource),
+              uri: resource.getUri().toString(),
+              directories: directoriesOf(resource),
+            })),
           })),
-        })),
-      })),
-    }))
+        };
+      });
+      const foundPaths = new Set(modules.map((m) => path.resolve(m.path)));
+      const listedModules = project.getParsedBuildProfile().modules;
+      const missing = (Array.isArray(listedModules) ? listedModules : [])
+        .filter((entry) => !(entry && typeof entry.srcPath === 'string' && foundPaths.has(path.resolve(projectPath, entry.srcPath))))
+        .map((entry) => ({
+          name: typeof entry?.name === 'string' ? entry.name : '',
+          srcPath: typeof entry?.srcPath === 'string' ? entry.srcPath : null,
+          reason: whyNoModule(projectPath, entry),
+        }));
+      const scope = appScopeOf(q, project, productObjects);
+      return {
+        path: projectPath,
+        uri: project.getUri().toString(),
+        appScope: scope && { path: fsPathOf(scope), uri: scope.getUri().toString(), directories: directoriesOf(scope) },
+        modules,
+        missingModules: missing,
+      };
+    })
     .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
 
   // Where each file was reached from, for the entries' context, in the order of the tree.
   const ordered = [];
+  const place = (file, project, module, directory, product) => {
+    if (file.places.length === 0 && !file.project) {
+      Object.assign(file, { project, module, directory });
+      ordered.push(file);
+    }
+    if (product && !file.places.includes(product)) file.places.push(product);
+  };
   for (const project of projects) {
     for (const module of project.modules) {
       for (const product of module.products) {
         for (const resource of product.resources) {
           for (const directory of resource.directories) {
-            for (const file of directory.elementFiles) {
-              if (file.places.length === 0) {
-                Object.assign(file, { project, module, directory });
-                ordered.push(file);
-              }
-              if (!file.places.includes(product.name)) file.places.push(product.name);
-            }
+            for (const file of directory.elementFiles) place(file, project, module, directory, product.name);
           }
         }
       }
     }
+    for (const directory of project.appScope?.directories ?? []) {
+      for (const file of directory.elementFiles) place(file, project, null, directory, null);
+    }
   }
-  return { projects, files: ordered };
+  const notes = projects.length === 0 ? whyNoProjects(workspace.folder) : [];
+  return { projects, files: ordered, notes, problems: [...problems.values()].sort((a, b) => (a.path < b.path ? -1 : 1)) };
 }
 
 const relative = (from, to) => path.relative(from, to) || '.';
@@ -257,15 +477,37 @@ function configuredResources(product) {
   return `  (resource directories: ${directories.map((d) => (typeof d === 'string' ? d : JSON.stringify(d))).join(', ')})`;
 }
 
+function moduleLabel(module) {
+  if (module.nameSource === 'project') return `${module.displayName}  MODULE_FOLDER  (name from the project's module list; its profile has none)`;
+  return `${module.displayName || '(unnamed)'}  MODULE_FOLDER`;
+}
+
+function directoryLines(lines, indent, directories) {
+  for (const directory of directories) {
+    lines.push(`${indent}${directory.name}${qualifierSummary(directory)}`);
+    for (const file of directory.elementFiles) {
+      const count = file.refs.length === 0 ? 'no string entries' : `${file.refs.length} ${file.refs.length === 1 ? 'entry' : 'entries'}`;
+      lines.push(`${indent}  element/${file.name}  ${count}`);
+    }
+  }
+}
+
 function treeText(workspace, model) {
   const lines = [`Workspace ${workspace.folder}`];
-  if (model.projects.length === 0) lines.push('  (no projects)');
+  if (model.projects.length === 0) {
+    lines.push('  (no projects)');
+    for (const note of model.notes) lines.push(`  why: ${note}`);
+  }
   for (const project of model.projects) {
     lines.push(`  Project ${relative(workspace.folder, project.path)}`);
+    if (project.appScope) {
+      lines.push(`    Application scope ${relative(project.path, project.appScope.path)}  (resources of the whole application)`);
+      directoryLines(lines, '      ', project.appScope.directories);
+    }
     if (project.modules.length === 0) lines.push('    (no modules)');
     for (const module of project.modules) {
-      lines.push(`    Module ${module.name || '(unnamed)'}  ${relative(project.path, module.path)}`);
-      if (module.products.length === 0) lines.push('      (no products)');
+      lines.push(`    Module ${moduleLabel(module).replace('MODULE_FOLDER', relative(project.path, module.path))}`);
+      if (module.products.length === 0) lines.push('      (no products: its build-profile.json5 lists no "targets")');
       const listed = new Set();
       for (const product of module.products) {
         lines.push(`      Product ${product.name || '(unnamed)'}${configuredResources(product)}`);
@@ -276,29 +518,42 @@ function treeText(workspace, model) {
             continue;
           }
           listed.add(resource.uri);
-          lines.push(`        ${where}${resource.directories.length === 0 ? '  (no resource directories)' : ''}`);
-          for (const directory of resource.directories) {
-            lines.push(`          ${directory.name}${qualifierSummary(directory)}`);
-            for (const file of directory.elementFiles) {
-              const count = file.refs.length === 0 ? 'no string entries' : `${file.refs.length} ${file.refs.length === 1 ? 'entry' : 'entries'}`;
-              lines.push(`            element/${file.name}  ${count}`);
-            }
-          }
+          const exists = fs.statSync(resource.path, { throwIfNoEntry: false })?.isDirectory();
+          lines.push(`        ${where}${!exists ? '  (does not exist)' : resource.directories.length === 0 ? '  (no resource directories)' : ''}`);
+          directoryLines(lines, '          ', resource.directories);
         }
       }
+    }
+    for (const m of project.missingModules) {
+      lines.push(`    (not a module: ${m.name || '(unnamed)'}${m.srcPath ? `  ${m.srcPath}` : ''}: ${m.reason})`);
     }
   }
   return lines.join('\n');
 }
 
+const directoryJson = (directory) => ({
+  name: directory.name,
+  path: directory.path,
+  uri: directory.uri,
+  kind: directory.kind,
+  qualifiers: directory.qualifiers,
+  elementFiles: directory.elementFiles.map((file) => ({
+    name: file.name, path: file.path, uri: file.uri, entries: file.refs.length,
+  })),
+});
+
 function treeJson(workspace, model) {
   return {
     workspace: workspace.url,
+    workspacePath: workspace.folder,
+    notes: model.notes,
     projects: model.projects.map((project) => ({
       path: project.path,
       uri: project.uri,
+      appScope: project.appScope && { path: project.appScope.path, uri: project.appScope.uri, directories: project.appScope.directories.map(directoryJson) },
       modules: project.modules.map((module) => ({
         name: module.name,
+        listedName: module.nameSource === 'project' ? module.displayName : null,
         path: module.path,
         uri: module.uri,
         products: module.products.map((product) => ({
@@ -308,19 +563,11 @@ function treeJson(workspace, model) {
           resources: product.resources.map((resource) => ({
             path: resource.path,
             uri: resource.uri,
-            directories: resource.directories.map((directory) => ({
-              name: directory.name,
-              path: directory.path,
-              uri: directory.uri,
-              kind: directory.kind,
-              qualifiers: directory.qualifiers,
-              elementFiles: directory.elementFiles.map((file) => ({
-                name: file.name, path: file.path, uri: file.uri, entries: file.refs.length,
-              })),
-            })),
+            directories: resource.directories.map(directoryJson),
           })),
         })),
       })),
+      missingModules: project.missingModules,
     })),
   };
 }
@@ -328,11 +575,12 @@ function treeJson(workspace, model) {
 function entriesOf(model, filter) {
   const entries = [];
   for (const file of model.files) {
-    const starts = lineStarts(file.file.getContent());
+    let starts = null;
     for (const ref of file.refs) {
       const ets = ref.toEtsFormat();
       const json = ref.toJsonFormat();
       if (filter !== undefined && !ets.includes(filter) && !json.includes(filter)) continue;
+      starts ??= lineStarts(file.file.getContent());
       const name = lineColumn(starts, ref.getNameStart());
       const value = lineColumn(starts, ref.getValueStart());
       entries.push({
@@ -352,7 +600,8 @@ function entriesOf(model, filter) {
         valueStart: ref.getValueStart(),
         valueEnd: ref.getValueEnd(),
         project: file.project.path,
-        module: file.module.name,
+        scope: file.module ? 'module' : 'application',
+        module: file.module ? file.module.displayName : null,
         products: file.places,
         directory: file.directory.name,
         valueFullText: ref.getValueFullText(),
@@ -365,34 +614,74 @@ function entriesOf(model, filter) {
 // Not Math.max(...list): spreading a large list overflows the stack.
 const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
 
-// Paths as a shell user would type them: relative when below the current folder.
-function displayPath(p) {
-  const r = path.relative(process.cwd(), p);
-  return r && !r.startsWith('..') && !path.isAbsolute(r) ? r : p;
+// Columns a terminal gives a text: wide (East Asian wide and fullwidth, emoji) characters two,
+// combining marks and other zero-width characters none.
+const ZERO_WIDTH = /[\p{Mn}\p{Me}\p{Cf}]/u;
+const EMOJI = /\p{Emoji_Presentation}/u;
+function isWide(cp) {
+  return (cp >= 0x1100 && cp <= 0x115f) || (cp >= 0x2e80 && cp <= 0x303e) || (cp >= 0x3041 && cp <= 0x33ff) ||
+    (cp >= 0x3400 && cp <= 0x4dbf) || (cp >= 0x4e00 && cp <= 0x9fff) || (cp >= 0xa000 && cp <= 0xa4cf) ||
+    (cp >= 0xac00 && cp <= 0xd7a3) || (cp >= 0xf900 && cp <= 0xfaff) || (cp >= 0xfe30 && cp <= 0xfe4f) ||
+    (cp >= 0xff00 && cp <= 0xff60) || (cp >= 0xffe0 && cp <= 0xffe6) || (cp >= 0x20000 && cp <= 0x3fffd);
 }
+function displayWidth(text) {
+  if (/^[\x20-\x7e]*$/.test(text)) return text.length;
+  let width = 0;
+  for (const ch of text) {
+    const cp = ch.codePointAt(0);
+    if (cp < 0x20 || ZERO_WIDTH.test(ch)) continue;
+    width += isWide(cp) || EMOJI.test(ch) ? 2 : 1;
+  }
+  return width;
+}
+const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidth(text)));
+
+// Columns are aligned within each file's run of lines, and never wider than this: one long
+// name must not push every other line far to the right.
+const MAX_ALIGN = 48;
+
+const alignWidth = (widths) => widest(widths.filter((w) => w <= MAX_ALIGN), (w) => w);
 
 function refsText(entries) {
-  if (entries.length === 0) return '(no entries)';
-  const etsWidth = widest(entries, (e) => e.ets.length);
-  const jsonWidth = widest(entries, (e) => e.json.length);
-  return entries
-    .map((e) => `${e.ets.padEnd(etsWidth)}  ${e.json.padEnd(jsonWidth)}  ${e.valueFullText}  ${displayPath(e.path)}:${e.line}:${e.column}`)
-    .join('\n');
+  if (entries.length === 0) return null;
+  const lines = [];
+  for (let start = 0; start < entries.length;) {
+    let end = start;
+    while (end < entries.length && entries[end].path === entries[start].path) end += 1;
+    const group = entries.slice(start, end);
+    const etsWidth = alignWidth(group.map((e) => displayWidth(e.ets)));
+    const jsonWidth = alignWidth(group.map((e) => displayWidth(e.json)));
+    const where = displayPath(group[0].path);
+    for (const e of group) {
+      lines.push(`${padTo(e.ets, etsWidth)}  ${padTo(e.json, jsonWidth)}  ${e.valueFullText}  ${where}:${e.line}:${e.column}`);
+    }
+    start = end;
+  }
+  return lines.join('\n');
+}
+
+// Why `refs` found nothing: the line printed in place of the entries.
+function noEntriesText(model, filter, total) {
+  if (model.projects.length === 0) return ['(no entries: no projects)', ...model.notes.map((n) => `why: ${n}`)].join('\n');
+  if (total === 0) return '(no entries: no element file below the workspace holds an entry whose value is a string)';
+  let text = `(no entries: none of the ${total} entries has '${filter}' in its app.<type>.<name> or $<type>:<name>; the filter is case-sensitive)`;
+  if (looksLikeWorkspace(filter)) text += `\n(the filter names a folder or URL: to read it as the workspace, give -w ${filter})`;
+  return text;
 }
 
 const refsJson = (workspace, filter, entries) => ({
   workspace: workspace.url,
+  workspacePath: workspace.folder,
   filter: filter ?? null,
   entries: entries.map(({ valueFullText, ...rest }) => rest),
 });
 
-// Qualifier pieces in words.
-const languageNames = new Intl.DisplayNames(['en'], { type: 'language', fallback: 'none' });
-const scriptNames = new Intl.DisplayNames(['en'], { type: 'script', fallback: 'none' });
-const regionNames = new Intl.DisplayNames(['en'], { type: 'region', fallback: 'none' });
-const displayName = (names, code) => {
+// Qualifier pieces in words. The locale data is loaded only for this command.
+let names = null;
+const displayName = (type, code) => {
+  names ??= Object.fromEntries(['language', 'script', 'region'].map((t) => [t, new Intl.DisplayNames(['en'], { type: t, fallback: 'none' })]));
   try {
-    return names.of(code);
+    return names[type].of(code);
   } catch {
     return undefined;
   }
@@ -405,7 +694,7 @@ const FIXED_MEANING = {
   resfile: 'the fixed directory of files unpacked into the application sandbox',
 };
 
-function describePiece(piece, mcc) {
+function describePiece(q, piece, mcc) {
   const { type, value } = piece;
   const lower = value.toLowerCase();
   const code = (prefix) => value.split(prefix).join('');
@@ -413,16 +702,22 @@ function describePiece(piece, mcc) {
     case 'MCC': return `mobile country code ${code('mcc')}`;
     case 'MNC': return `mobile network code ${code('mnc')}${mcc ? ` under MCC ${mcc}` : ''}`;
     case 'RegionCode': {
-      const name = displayName(regionNames, value);
+      const name = displayName('region', value);
       return `country or region${name ? `: ${name}` : ''}`;
     }
     case 'LanguageCode': {
       if (value.length === 4) {
-        const name = displayName(scriptNames, value[0].toUpperCase() + value.slice(1).toLowerCase());
+        const name = displayName('script', value[0].toUpperCase() + value.slice(1).toLowerCase());
         return `script${name ? `: ${name}` : ''}`;
       }
-      const name = displayName(languageNames, lower);
-      return `language${name ? `: ${name}` : ''}`;
+      const name = displayName('language', lower);
+      let text = `language${name ? `: ${name}` : ''}`;
+      // A two-letter piece is taken as a language even where it is also a region code.
+      if (value.length === 2 && q.QualifierUtils.isRegionCode(value)) {
+        const region = displayName('region', value);
+        text += `; ${value} is also the region code of ${region ?? value}, but here it is read as a language`;
+      }
+      return text;
     }
     case 'Orientation': return `screen orientation: ${lower}, ${lower === 'vertical' ? 'portrait' : 'landscape'}`;
     case 'DeviceType': return `device type: ${DEVICE[lower] ?? lower}`;
@@ -432,24 +727,111 @@ function describePiece(piece, mcc) {
   }
 }
 
+// The kinds that may follow the language, script and region, in their order.
+const ORDERED = [
+  { kind: 'Orientation', words: 'vertical or horizontal', test: 'isOrientation' },
+  { kind: 'DeviceType', words: 'phone, tablet, car, tv, wearable or 2in1', test: 'isDeviceType' },
+  { kind: 'ColorMode', words: 'dark or light', test: 'isColorMode' },
+  { kind: 'ScreenDensity', words: 'sdpi, mdpi, ldpi, xldpi, xxldpi or xxxldpi', test: 'isScreenDensity' },
+];
+const codeNumber = (text) => (/^\+?\d+$/.test(text) ? Number(text.replace('+', '')) : null);
+
+// Why `name` is not a qualifier name, found by retracing the analysis with the add-on's own
+// predicates: which piece failed and what was expected there.
+function whyNotQualifier(q, name) {
+  const u = q.QualifierUtils;
+  const parts = name.split('-').filter(Boolean);
+  const none = 'it has no pieces: a qualifier name is made of pieces joined by "-" and "_"';
+  if (parts.length === 0) return none;
+  const groupPiece = (piece, group) => {
+    if (piece.length === 2 && u.isLanguageCode(piece)) return null;
+    if (u.isRegionCode(piece)) return null;
+    if ((piece.length === 3 || piece.length === 4) && /^\p{Alphabetic}+$/u.test(piece)) return null;
+    if (u.isLanguageCode(piece)) return null;
+    const hint = u.isRegionCode(piece.toUpperCase()) ? ` (region codes are upper case: ${piece.toUpperCase()})` : '';
+    return `'${piece}' in '${group}' is neither a language code, a region code, nor a three- or four-letter script or language code${hint}`;
+  };
+  const group = (text) => {
+    for (const piece of text.split('_').filter(Boolean)) {
+      const why = groupPiece(piece, text);
+      if (why) return why;
+    }
+    return null;
+  };
+  let stage = 0;
+  let lastKind = null;
+  for (let i = 0; i < parts.length; i += 1) {
+    const part = parts[i];
+    if (part.includes('_')) {
+      if (i === 0 && part.startsWith('mcc') && part.includes('_mnc')) {
+        const [p0, p1, ...more] = part.split('_');
+        if (!u.isMccCode(p0)) return `'${p0}' is not a known mobile country code (mcc followed by a number such as 460)`;
+        const mcc = codeNumber(p0.split('mcc').join(''));
+        if (!u.isMncCode(p1, mcc)) return p1 === '' ? `the piece after '${p0}_' is empty: a network code such as mnc00 must follow` : `'${p1}' is not a mobile network code allowed under MCC ${mcc}`;
+        const why = more.length > 0 ? group(more.join('_')) : null;
+        if (why) return why;
+      } else {
+        if (stage > 1) return `the group '${part}' (language, script, region) comes after the ${lastKind} piece '${parts[i - 1]}': groups must come first`;
+        const why = group(part);
+        if (why) return why;
+      }
+      stage = 1;
+      lastKind = 'language or region';
+      continue;
+    }
+    if (i === 0 && (u.isLanguageCode(part) || u.isRegionCode(part))) {
+      stage = 1;
+      lastKind = 'language or region';
+      continue;
+    }
+    const row = ORDERED.findIndex((r, at) => at >= stage - 1 && u[r.test](part));
+    if (row >= 0) {
+      stage = row + 2;
+      lastKind = ORDERED[row].kind;
+      continue;
+    }
+    const kindOf = ORDERED.find((r) => u[r.test](part));
+    if (kindOf) {
+      return kindOf.kind === lastKind
+        ? `'${part}' is a second ${kindOf.kind}: each kind may stand once`
+        : `'${part}' is a ${kindOf.kind}, which must come before the ${lastKind} '${parts[i - 1]}' (order: orientation, device type, colour mode, density)`;
+    }
+    if (/^mcc|^mnc/i.test(part)) return `'${part}': mobile country and network codes stand only at the start, together, as in mcc460_mnc00`;
+    if (i > 0 && (u.isLanguageCode(part) || u.isRegionCode(part))) {
+      return `'${part}' is a language or region code, which may stand only in the first piece or in a group joined by "_", as in zh_CN`;
+    }
+    if (i === 0 && (part.length === 3 || part.length === 4) && /^\p{Alphabetic}+$/u.test(part)) {
+      return `'${part}' may be a script or three-letter language code, which is read only inside a group joined by "_", as in zh_Hant_TW`;
+    }
+    const expected = i === 0 ? 'a language or region code, or ' : '';
+    const hint = i === 0 && u.isRegionCode(part.toUpperCase()) ? ` (region codes are upper case: ${part.toUpperCase()})` : '';
+    return `'${part}' is not a qualifier: expected ${expected}${ORDERED.slice(Math.max(0, stage - 1)).map((r) => r.words).join(', or ')}${hint}`;
+  }
+  // Every part passed, so none held a piece (an underscore alone, as in '_').
+  return none;
+}
+
 function analyse(q, name) {
   const pieces = q.QualifierUtils.analyzeQualifier(name).map((x) => ({ type: x.qualifierType, value: x.qualifierValue }));
   const mcc = pieces.find((p) => p.type === 'MCC')?.value.split('mcc').join('');
+  const qualifier = pieces.length > 0;
+  const fixed = FIXED.includes(name) ? name : null;
   return {
     name,
-    qualifier: pieces.length > 0,
-    fixed: FIXED.includes(name) ? name : null,
-    pieces: pieces.map((p) => ({ ...p, description: describePiece(p, mcc) })),
+    qualifier,
+    fixed,
+    reason: qualifier ? null : fixed ? `it is ${FIXED_MEANING[fixed]}` : whyNotQualifier(q, name),
+    pieces: pieces.map((p) => ({ ...p, description: describePiece(q, p, mcc) })),
   };
 }
 
 function qualifierText(results) {
   return results
     .map((r) => {
-      if (!r.qualifier) return `${r.name} is not a qualifier name${r.fixed ? ` (it is ${FIXED_MEANING[r.fixed]})` : ''}`;
-      const width = widest(r.pieces, (p) => [...p.value].length);
+      if (!r.qualifier) return `${r.name} is not a qualifier name (${r.reason})`;
+      const width = widest(r.pieces, (p) => displayWidth(p.value));
       const typeWidth = widest(r.pieces, (p) => p.type.length);
-      const lines = r.pieces.map((p) => `  ${p.value.padEnd(width)} → ${p.type.padEnd(typeWidth)}  (${p.description})`);
+      const lines = r.pieces.map((p) => `  ${padTo(p.value, width)} → ${p.type.padEnd(typeWidth)}  (${p.description})`);
       return [`${r.name}`, ...lines].join('\n');
     })
     .join('\n\n');
@@ -459,12 +841,22 @@ function loadAddon() {
   return require('..');
 }
 
+function warn(problems) {
+  for (const p of problems) process.stderr.write(`quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`);
+}
+
 function run(argv) {
   const options = parseCommandLine(argv);
   if (options.help) return { out: HELP.trimEnd(), code: 0 };
   const { command, positionals, json } = options;
   // Only the requested form is built: either can be large.
   const print = (value, text) => (json ? JSON.stringify(value(), null, 2) : text());
+
+  if (command === 'lsp') {
+    if (!options.stdio) throw new UsageError('lsp speaks over standard input and output: start it as quorvel lsp --stdio');
+    if (positionals.length > 0 || options.workspace !== undefined || json) throw new UsageError('lsp takes no workspace: it serves the root folder its editor opens');
+    return { serve: true };
+  }
 
   if (command === 'qualifier') {
     if (positionals.length === 0) throw new UsageError('qualifier needs at least one directory name');
@@ -474,18 +866,21 @@ function run(argv) {
   }
 
   if (command === 'refs') {
-    if (positionals.length > 2) throw new UsageError(`too many arguments for refs: ${positionals.slice(2).join(' ')}`);
-    let [workspaceArg, filter] = positionals;
-    if (positionals.length === 1 && !looksLikeWorkspace(workspaceArg)) [workspaceArg, filter] = [undefined, workspaceArg];
-    const workspace = resolveWorkspace(workspaceArg);
-    const entries = entriesOf(walk(loadAddon(), workspace.url), filter);
-    return { out: print(() => refsJson(workspace, filter, entries), () => refsText(entries)), code: 0 };
+    if (positionals.length > 1) throw new UsageError(`too many arguments for refs: ${positionals.slice(1).join(' ')} (give the workspace with -w)`);
+    const [filter] = positionals;
+    const workspace = resolveWorkspace(options.workspace);
+    const model = walk(loadAddon(), workspace);
+    const entries = entriesOf(model, filter);
+    const text = () => refsText(entries) ?? noEntriesText(model, filter, filter === undefined ? 0 : entriesOf(model, undefined).length);
+    return { out: print(() => refsJson(workspace, filter, entries), text), code: 0, problems: model.problems };
   }
 
-  if (positionals.length > 1) throw new UsageError(`too many arguments: ${positionals.slice(1).join(' ')}`);
-  const workspace = resolveWorkspace(positionals[0]);
-  const model = walk(loadAddon(), workspace.url);
-  return { out: print(() => treeJson(workspace, model), () => treeText(workspace, model)), code: 0 };
+  if (positionals.length > 1 || (positionals.length === 1 && options.workspace !== undefined)) {
+    throw new UsageError(`too many arguments: ${positionals.slice(options.workspace !== undefined ? 0 : 1).join(' ')}`);
+  }
+  const workspace = resolveWorkspace(options.workspace ?? positionals[0]);
+  const model = walk(loadAddon(), workspace);
+  return { out: print(() => treeJson(workspace, model), () => treeText(workspace, model)), code: 0, problems: model.problems };
 }
 
 function main() {
@@ -495,9 +890,14 @@ function main() {
     throw error;
   });
   try {
-    const { out, code } = run(process.argv.slice(2));
-    process.stdout.write(`${out}\n`);
-    process.exitCode = code;
+    const result = run(process.argv.slice(2));
+    if (result.serve) {
+      require('../editor/server').startServer(process.stdin, process.stdout);
+      return;
+    }
+    warn(result.problems ?? []);
+    process.stdout.write(`${result.out}\n`);
+    process.exitCode = result.code;
   } catch (error) {
     if (error instanceof UsageError) {
       process.stderr.write(`quorvel: ${error.message}\n${USAGE}\n`);
@@ -512,4 +912,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { lineStarts, lineColumn };
+module.exports = { lineStarts, lineColumn, displayWidth };

@@ -15,7 +15,7 @@
 #include "check.h"
 #include "references/element_json_file_reference.h"
 #include "utils/tree_sitter/json_language.h"
-#include "utils/tree_sitter/locked_parser.h"
+#include "utils/tree_sitter/parser.h"
 #include "utils/utf8.h"
 
 namespace {
@@ -115,7 +115,8 @@ std::uint32_t codePointsBefore(std::string_view text, std::uint32_t offset) {
 
 void checkAgainstPlainWalk(std::string_view text,
                            const std::vector<ElementReferenceEntry>& entries) {
-  quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
+  quorvel::utils::tree_sitter::Parser parser =
+      quorvel::utils::tree_sitter::Parser::forLanguage(tree_sitter_json());
   const quorvel::utils::tree_sitter::Tree tree = parser.parse(text);
   FUZZ_CHECK(static_cast<bool>(tree), "no tree");
   const std::vector<Found> expected = plainWalk(text, tree.rootNode());
@@ -138,12 +139,9 @@ void checkAgainstPlainWalk(std::string_view text,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A parser per input, as each file record has its own: one kept across inputs holds on to
-  // memory between runs, which sets libFuzzer's leak check off after every one of them.
-  quorvel::utils::tree_sitter::LockedParser parser(tree_sitter_json());
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<ElementReferenceEntry> entries =
-      quorvel::references::findElementReferences(parser, text);
+      quorvel::references::findElementReferences(text);
   for (const ElementReferenceEntry& entry : entries) {
     (void)entry.textsIn(text).toEtsFormat();
     (void)entry.textsIn(text).toJsonFormat();

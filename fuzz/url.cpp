@@ -7,13 +7,17 @@
 //   - A URL's file-system path names the same place once made a path Uri again.
 //   - dirname is always a file URI, basename never holds '/', isEqual is reflexive and
 //     symmetric, and the file-system path as text is UTF-8.
+//   - Domain-to-ASCII of the input as a domain gives ASCII that it keeps as it is, and what
+//     Punycode decodes it encodes to a text that decodes to the same code points.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "check.h"
+#include "utils/uri/idna.h"
 #include "utils/uri/path.h"
+#include "utils/uri/punycode.h"
 #include "utils/uri/uri.h"
 #include "utils/uri/url.h"
 #include "utils/utf8.h"
@@ -121,6 +125,24 @@ void checkFilePath(std::string_view path) {
   checkUri(uri, !parserNormalises(path));
 }
 
+void checkIdna(std::string_view input) {
+  std::string ascii;
+  if (quorvel::utils::uri::domainToAsciiUts46(input, ascii)) {
+    for (const char c : ascii)
+      FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80, "ToASCII not ASCII");
+    std::string again;
+    FUZZ_CHECK(quorvel::utils::uri::domainToAsciiUts46(ascii, again), "ToASCII refuses its own");
+    FUZZ_CHECK(again == ascii, "ToASCII changes its own result");
+  }
+  std::u32string decoded;
+  if (!quorvel::utils::uri::punycodeDecode(input, decoded)) return;
+  std::string encoded;
+  if (!quorvel::utils::uri::punycodeEncode(decoded, encoded)) return;
+  std::u32string redecoded;
+  FUZZ_CHECK(quorvel::utils::uri::punycodeDecode(encoded, redecoded), "Punycode refuses its own");
+  FUZZ_CHECK(redecoded == decoded, "Punycode round trip changes the code points");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -129,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input = all.substr(0, nul);
 
   if (const std::optional<Url> url = Url::parse(input)) checkReparse(*url);
+  checkIdna(input);
   const Uri parsed = Uri::parse(input);
   checkUri(parsed, true);
   if (!input.empty() && input[0] == '/') {

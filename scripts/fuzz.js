@@ -21,19 +21,22 @@ const testdata = path.join(root, 'test', 'data');
 const fuzzDir = path.join(root, 'fuzz');
 const MAX_PARALLEL = 6;
 
-// Target name (fuzz/<name>.cpp) -> its dictionary, the longest input worth trying (longer
-// seeds are cut), the seed sources, and the test tables whose string literals also seed it.
-const TARGETS = {
+// The targets are the files fuzz/<name>.cpp, as CMake builds them. What a target is given
+// beyond the defaults: its dictionary, the longest input worth trying (longer seeds are cut),
+// the seed sources, and the test tables whose string literals also seed it. A target not
+// named here runs with fuzz/<name>.dict if there is one, inputs of up to DEFAULT_MAX_LEN
+// bytes and no seeds.
+const DEFAULT_MAX_LEN = 4096;
+const SETTINGS = {
   json5_reader: {
     dict: 'json5.dict',
     maxLen: 16384,
     seeds: json5Seeds,
     table: ['json5_reader_test.cpp'],
   },
-  url: { dict: 'url.dict', maxLen: 4096, seeds: urlSeeds, table: ['url_test.cpp', 'uri_test.cpp'] },
-  path: { dict: 'path.dict', maxLen: 4096, seeds: pathSeeds, table: ['path_test.cpp'] },
+  url: { seeds: urlSeeds, table: ['url_test.cpp', 'uri_test.cpp'] },
+  path: { seeds: pathSeeds, table: ['path_test.cpp'] },
   qualifier: {
-    dict: 'qualifier.dict',
     maxLen: 512,
     seeds: qualifierSeeds,
     table: ['qualifier_analysis_test.cpp', 'qualifier_predicates_test.cpp'],
@@ -45,6 +48,29 @@ const TARGETS = {
     table: ['element_json_file_reference_test.cpp'],
   },
 };
+
+// Every target with its settings, by name; settings that name no target are an error, so
+// that a renamed target does not quietly lose them.
+function findTargets() {
+  const names = fs.readdirSync(fuzzDir).filter((f) => f.endsWith('.cpp')).map((f) => f.slice(0, -4));
+  for (const name of Object.keys(SETTINGS)) {
+    if (!names.includes(name)) throw new Error(`scripts/fuzz.js has settings for ${name}, but no fuzz/${name}.cpp`);
+  }
+  const targets = {};
+  for (const name of names.sort()) {
+    const own = `${name}.dict`;
+    targets[name] = {
+      dict: fs.existsSync(path.join(fuzzDir, own)) ? own : null,
+      maxLen: DEFAULT_MAX_LEN,
+      seeds: () => [],
+      table: [],
+      ...SETTINGS[name],
+    };
+  }
+  return targets;
+}
+// Set by main from findTargets.
+let TARGETS;
 
 function parseArgs(argv) {
   const options = { seconds: 60, parallel: 4, only: null, build: true };
@@ -310,6 +336,7 @@ function fuzzOne(name, seconds) {
 }
 
 async function main() {
+  TARGETS = findTargets();
   const options = parseArgs(process.argv.slice(2));
   const names = options.only ?? Object.keys(TARGETS);
   if (options.build) build(names);

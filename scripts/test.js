@@ -1,13 +1,15 @@
 'use strict';
 // The whole test suite: the lint checks, the C++ unit tests and the JavaScript tests of what a
-// host sees, each run three times: on the plain add-on, on the portable POSIX platform backend,
-// and on the add-on built with the sanitizers and loaded into an uninstrumented node with the
-// runtime preloaded.
+// host sees, each run on the plain add-on, on the portable POSIX platform backend, and on the
+// add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
+// preloaded. Last, once: the package as users get it (the prebuilt binary, the packed tarball
+// installed without a toolchain, every maintained Node release) and the build's own checks.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { build, run, root } = require('./build');
+const { prebuild, TARGETS } = require('./prebuild');
 
 run(process.execPath, [path.join(__dirname, 'lint.js')]);
 
@@ -43,12 +45,17 @@ const posixRun = spawnSync(process.execPath, nodeArgs, {
 if (posixRun.error) throw posixRun.error;
 if (posixRun.status !== 0) process.exit(posixRun.status || 1);
 
-// GCC's runtime is a shared library that must be loaded before anything else in the process.
-function runtimeLibrary(name) {
-  const r = spawnSync('g++', [`-print-file-name=${name}`], { encoding: 'utf8' });
-  const file = (r.stdout || '').trim();
-  if (r.status !== 0 || !path.isAbsolute(file) || !fs.existsSync(file)) {
-    console.error(`cannot find ${name} for the sanitizer pass`);
+// The sanitizer runtime, which must be loaded before anything else in the process: the one
+// that the compiler CMake chose names (CMakeLists.txt writes its path into the build).
+function sanitizerRuntime() {
+  let file = '';
+  try {
+    file = fs.readFileSync(path.join(asanDir, 'sanitizer_runtime.txt'), 'utf8').trim();
+  } catch {
+    // Said below.
+  }
+  if (!path.isAbsolute(file) || !fs.existsSync(file)) {
+    console.error(`the compiler of ${asanDir} names no sanitizer runtime (got "${file}")`);
     process.exit(1);
   }
   return file;
@@ -61,8 +68,12 @@ const env = {
   ...process.env,
   QUORVEL_TEST_SANITIZED: '1',
   QUORVEL_TEST_BUILD: 'build-asan',
-  LD_PRELOAD: runtimeLibrary('libasan.so'),
+  LD_PRELOAD: sanitizerRuntime(),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
+  // A leak does not change a process's exit status: node itself leaks a little when it exits
+  // while its collector's helper threads are at work, and the reports are judged below, ours
+  // apart from other programs'.
+  LSAN_OPTIONS: 'exitcode=0',
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
   NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${addonBuild}`]
     .filter(Boolean).join(' '),
@@ -82,3 +93,15 @@ for (const name of fs.readdirSync(logDir)) {
 fs.rmSync(logDir, { recursive: true, force: true });
 if (asanRun.error) throw asanRun.error;
 if (asanRun.status !== 0 || faults > 0) process.exit(asanRun.status || 1);
+
+console.log('\nThe package: prebuilt binary, consumer install, Node releases, build checks');
+const host = `${process.platform}-${process.arch}`;
+if (!Object.hasOwn(TARGETS, host)) {
+  console.error(`no prebuilt binary is made for ${host} (targets: ${Object.keys(TARGETS).join(', ')})`);
+  process.exit(1);
+}
+prebuild(host);
+const packageDir = path.join(root, 'test', 'package');
+const packageFiles = fs.readdirSync(packageDir).filter((name) => name.endsWith('.test.js')).sort()
+  .map((name) => path.join('test', 'package', name));
+run(process.execPath, ['--test', ...packageFiles]);

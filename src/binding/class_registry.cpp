@@ -21,8 +21,13 @@ const std::vector<ExportEntry>& ClassRegistry::exports() {
 
 ClassRegistry::ClassRegistration::ClassRegistration(const ClassInfo& info,
                                                     std::initializer_list<Property> properties,
+                                                    ClassScript script)
+    : ClassRegistration(info, std::vector<Property>(properties), script) {}
+
+ClassRegistry::ClassRegistration::ClassRegistration(const ClassInfo& info,
+                                                    std::vector<Property> properties,
                                                     ClassScript script) {
-  mutableClasses().push_back({&info, std::vector<Property>(properties), script});
+  mutableClasses().push_back({&info, std::move(properties), script});
 }
 
 ClassRegistry::ExportRegistration::ExportRegistration(const char* name,

@@ -69,6 +69,8 @@ class ClassRegistry {
   struct ClassRegistration {
     ClassRegistration(const ClassInfo& info, std::initializer_list<Property> properties,
                       ClassScript script = nullptr);
+    ClassRegistration(const ClassInfo& info, std::vector<Property> properties,
+                      ClassScript script = nullptr);
   };
   struct ExportRegistration {
     ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env));

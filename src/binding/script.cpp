@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "binding/js/private_fields.js.h"
+
 namespace quorvel::binding {
 
-Result<napi_value> runScript(napi_env env, const char* source) {
+Result<napi_value> runScript(napi_env env, std::string_view source) {
   napi_value text = nullptr;
-  napi_status status = napi_create_string_utf8(env, source, NAPI_AUTO_LENGTH, &text);
+  napi_status status = napi_create_string_utf8(env, source.data(), source.size(), &text);
   if (status != napi_ok) return fail(status, "Failed to create napi String");
   napi_value result = nullptr;
   status = napi_run_script(env, text, &result);
@@ -14,7 +16,7 @@ Result<napi_value> runScript(napi_env env, const char* source) {
   return result;
 }
 
-napi_ref compileFunction(napi_env env, const char* source) {
+napi_ref compileFunction(napi_env env, std::string_view source) {
   const Result<napi_value> function = runScript(env, source);
   napi_valuetype type = napi_undefined;
   napi_ref ref = nullptr;
@@ -54,7 +56,7 @@ Result<napi_value> nativeFunctions(napi_env env, std::span<const NativeFunction>
   return object;
 }
 
-Result<napi_value> callScript(napi_env env, const char* source, std::span<napi_value> args) {
+Result<napi_value> callScript(napi_env env, std::string_view source, std::span<napi_value> args) {
   QUORVEL_TRY(function, runScript(env, source));
   napi_value global = nullptr, result = nullptr;
   napi_status status = napi_get_global(env, &global);
@@ -63,6 +65,10 @@ Result<napi_value> callScript(napi_env env, const char* source, std::span<napi_v
   }
   if (status != napi_ok) return fail(status, "Failed to run the module's own script");
   return result;
+}
+
+Result<napi_value> privateFieldsBase(napi_env env) {
+  return callScript(env, js::private_fields::kSource, {});
 }
 
 }  // namespace quorvel::binding

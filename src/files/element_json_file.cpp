@@ -1,7 +1,6 @@
 #include "files/element_json_file.h"
 
 #include "utils/fs/file_system.h"
-#include "utils/tree_sitter/json_language.h"
 #include "utils/uri/path.h"
 #include "utils/utf8.h"
 
@@ -25,8 +24,7 @@ std::optional<ElementJsonFile> ElementJsonFile::fromPath(std::string_view fsPath
   if (!fsPath.ends_with(kSuffix)) return std::nullopt;
   const std::string path(fsPath);
   if (!utils::fs::isRegularFile(path)) return std::nullopt;
-  return ElementJsonFile{std::make_shared<const std::string>(utils::fs::readTextFile(path)),
-                         std::make_shared<utils::tree_sitter::LockedParser>(tree_sitter_json())};
+  return ElementJsonFile{std::make_shared<const std::string>(utils::fs::readTextFile(path))};
 }
 
 void ElementJsonFile::reload(const std::string& fsPath) {

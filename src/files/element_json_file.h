@@ -1,5 +1,6 @@
-// @brief The core of an element JSON file: its text as last read and the JSON parser that
-// the reference walk uses on it.
+// @brief The core of an element JSON file: its text as last read. The reference walk parses
+// that text on a parser of its own for each walk (references/element_json_file_reference.h),
+// so the record keeps none.
 #pragma once
 
 #include <memory>
@@ -8,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/tree_sitter/locked_parser.h"
-
 namespace quorvel::files {
 
 struct ElementJsonFile {
@@ -17,8 +16,6 @@ struct ElementJsonFile {
   // changed in place: a reload puts a new text here, so whoever shares the old one (the
   // references found in it) keeps it as it was. Never null.
   std::shared_ptr<const std::string> content;
-  // Shared so that a parse in progress keeps the parser alive past this record.
-  std::shared_ptr<utils::tree_sitter::LockedParser> parser;
 
   // A record for `fsPath` when it ends in exactly ".json" and names a regular file
   // (links followed). Its content is empty when the file is unreadable or not UTF-8.

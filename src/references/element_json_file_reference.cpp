@@ -6,6 +6,7 @@
 
 #include "utils/code_point_counter.h"
 #include "utils/tree_sitter/arena_tree.h"
+#include "utils/tree_sitter/json_language.h"
 #include "utils/tree_sitter/tree_cursor.h"
 
 namespace quorvel::references {
@@ -191,10 +192,9 @@ std::string ElementReferenceTexts::toJsonFormat() const {
   return form;
 }
 
-std::vector<ElementReferenceEntry> findElementReferences(utils::tree_sitter::LockedParser& parser,
-                                                         std::string_view text) {
+std::vector<ElementReferenceEntry> findElementReferences(std::string_view text) {
   // In an arena: the tree of a large file costs millions of allocations.
-  const utils::tree_sitter::ArenaTree parsed(parser.language(), text);
+  const utils::tree_sitter::ArenaTree parsed(tree_sitter_json(), text);
   if (!parsed.tree()) return {};
   return Walk(text, parsed.tree().rootNode()).run();
 }

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "utils/tree_sitter/locked_parser.h"
-
 namespace quorvel::references {
 
 // Where some text lies in a larger one, in bytes. Tree-sitter offsets are 32-bit, so these
@@ -59,11 +57,9 @@ struct ElementReferenceEntry {
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
-// Parses `text` in `parser`'s language and returns its entries in text order. The parse runs
-// in an arena on a parser of its own (utils/tree_sitter/arena_tree.h), so `parser` itself
-// is not used and its lock not taken. Syntax errors are no failure: entries come only from
-// well-formed parts of the tree.
-[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(
-    utils::tree_sitter::LockedParser& parser, std::string_view text);
+// Parses `text` as JSON and returns its entries in text order. The parse runs in an arena on
+// a parser made for it (utils/tree_sitter/arena_tree.h), so calls share nothing. Syntax
+// errors are no failure: entries come only from well-formed parts of the tree.
+[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(std::string_view text);
 
 }  // namespace quorvel::references

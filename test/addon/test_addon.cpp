@@ -15,6 +15,10 @@
 #include "binding/json_tape.h"
 #include "binding/registration.h"
 #include "utils/json/json5_reader.h"
+#include "utils/unicode/alphabetic.h"
+#include "utils/unicode/case_mapping.h"
+#include "utils/unicode/normalization.h"
+#include "utils/utf8.h"
 
 namespace quorvel::binding {
 namespace {
@@ -164,6 +168,34 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
   });
 }
 
+// The Unicode data seen from JavaScript, one text at a time, so that a test can hold it
+// against the runtime's own over every code point in a few calls.
+template <std::string (*Map)(std::string_view)>
+napi_value mapText(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(text, frame.string(0));
+    return fromString(frame.env(), Map(text));
+  });
+}
+
+std::string toNfc(std::string_view text) {
+  std::u32string codePoints;
+  for (std::size_t i = 0; i < text.size();) codePoints.push_back(utils::utf8::decode(text, i));
+  std::string out;
+  for (const char32_t c : utils::unicode::toNfc(codePoints)) utils::utf8::append(out, c);
+  return out;
+}
+
+// The alphabetic code points of `text`, in order.
+std::string keepAlphabetic(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = utils::utf8::decode(text, i);
+    if (utils::unicode::isAlphabetic(c)) utils::utf8::append(out, c);
+  }
+  return out;
+}
+
 napi_value initialize(napi_env env, napi_value exports) {
   registerModule(env, exports);
   const napi_property_descriptor hooks[] = {
@@ -174,6 +206,13 @@ napi_value initialize(napi_env env, napi_value exports) {
        napi_default, nullptr},
       {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
+       nullptr},
+      {"toLowerCase", nullptr, mapText<utils::unicode::toLowerCase>, nullptr, nullptr, nullptr,
+       napi_default, nullptr},
+      {"toUpperCase", nullptr, mapText<utils::unicode::toUpperCase>, nullptr, nullptr, nullptr,
+       napi_default, nullptr},
+      {"toNfc", nullptr, mapText<toNfc>, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"keepAlphabetic", nullptr, mapText<keepAlphabetic>, nullptr, nullptr, nullptr, napi_default,
        nullptr},
   };
   napi_define_properties(env, exports, sizeof hooks / sizeof hooks[0], hooks);

@@ -7,17 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "files/element_json_file.h"
-#include "utils/tree_sitter/json_language.h"
 #include "utils/utf8.h"
 
 namespace quorvel::references {
 namespace {
 
-using utils::tree_sitter::LockedParser;
-
 std::vector<ElementReferenceEntry> find(std::string_view text) {
-  LockedParser parser(tree_sitter_json());
-  return findElementReferences(parser, text);
+  return findElementReferences(text);
 }
 
 // Checks that each entry's positions, taken as code-point indices, cut exactly its quoted
@@ -204,11 +200,10 @@ TEST(ElementReference, WithoutQuotesRemovesAtMostOneAtEachEnd) {
   for (const auto& [text, unquoted] : cases) EXPECT_EQ(withoutQuotes(text), unquoted) << text;
 }
 
-TEST(ElementReference, OneParserServesSuccessiveTexts) {
-  LockedParser parser(tree_sitter_json());
-  EXPECT_TRUE(findElementReferences(parser, R"({"string":[{"name":"a","value":"x"})").empty());
+TEST(ElementReference, SuccessiveWalksShareNothing) {
+  EXPECT_TRUE(findElementReferences(R"({"string":[{"name":"a","value":"x"})").empty());
   const std::string text = R"({"color":[{"name":"c","value":"y"}]})";
-  const std::vector<ElementReferenceEntry> entries = findElementReferences(parser, text);
+  const std::vector<ElementReferenceEntry> entries = findElementReferences(text);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].textsIn(text).toJsonFormat(), "$color:c");
 }
@@ -241,7 +236,7 @@ TEST(ElementReference, RealElementFiles) {
         files::ElementJsonFile::fromPath((resources / k.file).string());
     ASSERT_TRUE(file.has_value());
     const std::string& text = *file->content;
-    const std::vector<ElementReferenceEntry> entries = findElementReferences(*file->parser, text);
+    const std::vector<ElementReferenceEntry> entries = findElementReferences(text);
     ASSERT_GT(entries.size(), k.index);
     EXPECT_EQ(entries[k.index].textsIn(text).toEtsFormat(), k.ets);
     EXPECT_EQ(entries[k.index].textsIn(text).valueText(), k.value);
@@ -250,7 +245,6 @@ TEST(ElementReference, RealElementFiles) {
 }
 
 TEST(ElementReference, PositionsCutTheTextsInEveryShippedElementFile) {
-  LockedParser parser(tree_sitter_json());
   std::size_t files = 0;
   std::size_t entries = 0;
   for (const auto& item : std::filesystem::recursive_directory_iterator(
@@ -262,7 +256,7 @@ TEST(ElementReference, PositionsCutTheTextsInEveryShippedElementFile) {
     }
     SCOPED_TRACE(path.string());
     const std::string text = readFile(path);
-    const std::vector<ElementReferenceEntry> found = findElementReferences(parser, text);
+    const std::vector<ElementReferenceEntry> found = findElementReferences(text);
     expectPositionsCutTheTexts(text, found);
     ++files;
     entries += found.size();

@@ -104,7 +104,6 @@ TEST(ElementJsonFile, FromPathAcceptsOnlyRegularJsonFiles) {
     ASSERT_EQ(file.has_value(), c.accepted) << c.path;
     if (!file) continue;
     EXPECT_EQ(*file->content, text) << c.path;
-    EXPECT_NE(file->parser, nullptr);
   }
 }
 

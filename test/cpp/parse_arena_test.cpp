@@ -13,7 +13,6 @@
 #include "utils/tree_sitter/allocator.h"
 #include "utils/tree_sitter/arena_tree.h"
 #include "utils/tree_sitter/json_language.h"
-#include "utils/tree_sitter/locked_parser.h"
 
 namespace quorvel::utils::tree_sitter {
 namespace {
@@ -176,7 +175,7 @@ std::string treeText(const Tree& tree) {
   return copy;
 }
 
-TEST(ArenaTree, GivesTheTreeTheSharedParserGives) {
+TEST(ArenaTree, GivesTheTreeAPlainParserGives) {
   std::string big = "{\"string\": [";
   for (int i = 0; i < 3000; ++i) {
     big += "{\"name\": \"n" + std::to_string(i) + "\", \"value\": \"Grüße 文件 " +
@@ -198,9 +197,9 @@ TEST(ArenaTree, GivesTheTreeTheSharedParserGives) {
       big,
       wide,
   };
-  LockedParser shared(tree_sitter_json());
+  Parser plain = Parser::forLanguage(tree_sitter_json());
   for (const std::string& text : texts) {
-    const Tree expected = shared.parse(text);
+    const Tree expected = plain.parse(text);
     const ArenaTree parsed(tree_sitter_json(), text);
     ASSERT_TRUE(parsed.tree());
     EXPECT_EQ(treeText(parsed.tree()), treeText(expected)) << text.substr(0, 60);

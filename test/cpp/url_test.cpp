@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "utils/fs/file_system.h"
 #include "utils/json/json5_reader.h"
+#include "utils/unicode/ascii.h"
+#include "utils/uri/host.h"
+#include "utils/uri/idna.h"
+#include "utils/uri/punycode.h"
+#include "utils/utf8.h"
 
 namespace quorvel::utils::uri {
 namespace {
@@ -41,8 +46,27 @@ std::string prefixedUnlessEmpty(char lead, std::string_view text) {
   return out;
 }
 
+// The port as the serialization holds it: in a URL with an authority, the digits after a ':'
+// that follows the host, which every getter views in the one serialization. The number must
+// agree.
+std::string portOf(const Url& url) {
+  const std::string_view href = url.href();
+  const std::string_view host = url.hostname();
+  const bool authority = href.substr(url.scheme().size() + 1).starts_with("//");
+  std::size_t at = static_cast<std::size_t>(host.data() + host.size() - href.data());
+  if (!authority || at >= href.size() || href[at] != ':') {
+    EXPECT_EQ(url.portNumber(), 0u) << href;
+    return "";
+  }
+  const std::size_t digits = ++at;
+  while (at < href.size() && href[at] >= '0' && href[at] <= '9') ++at;
+  std::string port(href.substr(digits, at - digits));
+  EXPECT_EQ(std::to_string(url.portNumber()), port) << href;
+  return port;
+}
+
 ApiView apiView(const Url& url) {
-  const std::string port = url.hasPort() ? std::to_string(url.portNumber()) : "";
+  const std::string port = portOf(url);
   const std::string hostname(url.hostname());
   std::string protocol(url.scheme());
   protocol.push_back(':');
@@ -99,18 +123,6 @@ TEST(UrlConformance, EveryUrlTestDataEntry) {
   }
 }
 
-// toascii.json entries whose UTS #46 status changed after Unicode 15.0, the version of the
-// system ICU (72); with that ICU they give the older answer.
-const std::map<std::string_view, std::string_view> kNewerUnicodeEntries = {
-    {"\xE1\xBA\x9E.com", "U+1E9E maps to U+00DF since UTS #46 15.1 (to \"ss\" before)"},
-    {"\xE1\xBA\x9E.foo.com", "U+1E9E maps to U+00DF since UTS #46 15.1 (to \"ss\" before)"},
-    {"look\xE1\xA0\x8Eout.net", "U+180E is ignored since UTS #46 16.0 (disallowed before)"},
-    {"look\xE2\x81\xABout.net", "U+206B is ignored since UTS #46 16.0 (disallowed before)"},
-    {"\xD3\x80.com", "U+04C0 is mapped since UTS #46 16.0 (disallowed before)"},
-    {"\xE2\x86\x83.com", "U+2183 is mapped since UTS #46 16.0 (disallowed before)"},
-    {"\xF0\xAF\xA1\xA8.com", "U+2F868 is mapped since UTS #46 16.0 (disallowed before)"},
-};
-
 TEST(UrlConformance, EveryToAsciiEntryAsTheHostOfASpecialUrl) {
   const JsonDocument data = readTestData("toascii.json");
   ASSERT_TRUE(data.isArray());
@@ -118,7 +130,6 @@ TEST(UrlConformance, EveryToAsciiEntryAsTheHostOfASpecialUrl) {
   for (const JsonValue& entry : data.asArray()) {
     if (!entry.isObject()) continue;
     const std::string input(entry.find("input")->text());
-    if (kNewerUnicodeEntries.contains(input)) continue;
     SCOPED_TRACE("host <" + input + ">");
     const std::optional<Url> url = Url::parse("https://" + input + "/x");
     const JsonValue* output = entry.find("output");
@@ -132,6 +143,120 @@ TEST(UrlConformance, EveryToAsciiEntryAsTheHostOfASpecialUrl) {
     }
     EXPECT_EQ(url->hostname(), output->text());
     EXPECT_EQ(url->pathname(), "/x");
+  }
+}
+
+bool isAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// IdnaTestV2.json predates Unicode 16.0 (it refuses U+04C0, mapped since then); these code
+// points have another IDNA status in 17.0, the version of our tables, each making acceptable
+// what the data refuses (where nothing else is wrong).
+bool changedAfterTheData(char32_t c) {
+  return c == 0x04C0 || c == 0x2183 ||    // mapped (were disallowed)
+         (c >= 0x10A0 && c <= 0x10C5) ||  // Georgian capitals, mapped to the small
+         c == 0x10C7 || c == 0x10CD ||    //   letters (were disallowed)
+         c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 ||  // Hangul fillers and
+         c == 0x17B4 || c == 0x17B5 ||                                //   other invisible
+         (c >= 0x1D173 && c <= 0x1D17A) ||                            //   ones, ignored
+         c == 0x32931 || c == 0x32B9A ||  // CJK Extension J, new in 17.0
+         // The data refuses '?' as UseSTD3ASCIIRules would; the URL Standard turns them off.
+         c == '?';
+}
+
+// Whether `input` holds such a code point, itself or in a Punycode label.
+bool involvesChangedCodePoint(std::string_view input) {
+  for (std::size_t i = 0; i < input.size();) {
+    if (changedAfterTheData(utf8::decode(input, i))) return true;
+  }
+  for (std::size_t start = 0; start <= input.size();) {
+    std::size_t dot = input.find('.', start);
+    if (dot == std::string_view::npos) dot = input.size();
+    std::string label(input.substr(start, dot - start));
+    for (char& c : label) c = unicode::toLowerAscii(c);
+    std::u32string decoded;
+    if (label.starts_with("xn--") && punycodeDecode(std::string_view(label).substr(4), decoded)) {
+      for (const char32_t c : decoded) {
+        if (changedAfterTheData(c)) return true;
+      }
+    }
+    start = dot + 1;
+  }
+  return false;
+}
+
+// Unicode's own ToASCII cases through ToASCII with the URL Standard's options, where a label
+// already in Punycode is decoded and checked like any other. Where the data predates our
+// Unicode version a domain that ToASCII accepts must be one that it keeps as it is.
+TEST(UrlConformance, EveryIdnaTestV2EntryThroughToAscii) {
+  const JsonDocument data = readTestData("IdnaTestV2.json");
+  ASSERT_TRUE(data.isArray());
+  ASSERT_FALSE(data.asArray().empty());
+  std::size_t changed = 0;
+  for (const JsonValue& entry : data.asArray()) {
+    if (!entry.isObject()) continue;
+    const std::string input(entry.find("input")->text());
+    SCOPED_TRACE("domain <" + input + ">");
+    std::string out = "kept";
+    const bool converted = domainToAsciiUts46(input, out);
+    const JsonValue* output = entry.find("output");
+    if (output->isNull() && involvesChangedCodePoint(input)) {
+      if (!converted) continue;
+      ++changed;
+      const std::string ascii = out.substr(4);
+      std::string again;
+      EXPECT_TRUE(domainToAsciiUts46(ascii, again));
+      EXPECT_EQ(again, ascii);
+    } else if (output->isNull()) {
+      EXPECT_FALSE(converted) << "converted to " << out;
+      EXPECT_EQ(out, "kept");
+    } else {
+      EXPECT_TRUE(converted);
+      EXPECT_EQ(out, "kept" + std::string(output->text()));
+    }
+  }
+  std::cout << changed << " refusals of the data are acceptances in Unicode 17.0\n";
+}
+
+// The same cases as the host of a special URL. The URL Standard keeps an ASCII domain,
+// lowercased, whatever ToASCII says of it, so an ASCII input that ToASCII refuses is refused
+// only for a forbidden domain code point. An input with '?' would end the host in a URL, so
+// it goes to the host parser itself; the empty input cannot be a host of this form at all.
+TEST(UrlConformance, EveryIdnaTestV2EntryAsTheHostOfASpecialUrl) {
+  const JsonDocument data = readTestData("IdnaTestV2.json");
+  ASSERT_TRUE(data.isArray());
+  for (const JsonValue& entry : data.asArray()) {
+    if (!entry.isObject()) continue;
+    const std::string input(entry.find("input")->text());
+    if (input.empty()) continue;
+    SCOPED_TRACE("host <" + input + ">");
+    std::optional<std::string> expected;
+    const JsonValue* output = entry.find("output");
+    if (!output->isNull()) {
+      expected = std::string(output->text());
+    } else if (isAscii(input)) {
+      if (input.find_first_of("%?") == std::string::npos) {
+        expected = input;
+        for (char& c : *expected) c = unicode::toLowerAscii(c);
+      }
+    } else if (std::string ascii; involvesChangedCodePoint(input) &&
+                                  domainToAsciiUts46(input, ascii) &&
+                                  ascii.find_first_of("%?") == std::string::npos) {
+      expected = ascii;
+    }
+    std::optional<std::string> host;
+    if (input.find('?') != std::string::npos) {
+      std::string out;
+      if (parseHost(input, false, out)) host = out;
+    } else if (const std::optional<Url> url = Url::parse("https://" + input + "/x")) {
+      EXPECT_EQ(url->pathname(), "/x");
+      host = std::string(url->hostname());
+    }
+    EXPECT_EQ(host, expected);
   }
 }
 

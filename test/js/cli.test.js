@@ -34,7 +34,7 @@ function textAt(fileText, line, column) {
 }
 
 test('tree of the example workspace', async (t) => {
-  const r = quorvel([]);
+  const r = quorvel(['-w', EXAMPLE]);
   assert.equal(r.status, 0, r.stderr);
   assert.equal(r.stderr, '');
   const lines = r.stdout.split('\n');
@@ -50,6 +50,9 @@ test('tree of the example workspace', async (t) => {
       '      Product free  (resource directories: ./src/main/resources, ./src/free/resources)',
       '        Resource root src/main/resources  (listed above)',
       '        Resource root src/free/resources',
+      // The application scope, which no product lists, comes first.
+      '    Application scope AppScope/resources  (resources of the whole application)',
+      '        element/string.json  1 entry',
     ]) assert.ok(lines.includes(line), `missing line ${JSON.stringify(line)}`);
     // Modules keep the order of the project profile.
     const modules = lines.filter((l) => l.startsWith('    Module '));
@@ -86,17 +89,28 @@ test('tree of the example workspace', async (t) => {
     assert.ok(lines.includes('            element/string.json  1 entry'));
   });
 
-  await t.test('the default command is tree, and it works from any folder', () => {
-    assert.equal(quorvel(['tree']).stdout, r.stdout);
-    assert.equal(quorvel([], { cwd: '/' }).stdout, r.stdout);
+  await t.test('the default command is tree, on the current folder unless given one', () => {
+    assert.equal(quorvel(['tree', '-w', EXAMPLE]).stdout, r.stdout);
+    assert.equal(quorvel([], { cwd: EXAMPLE }).stdout, r.stdout);
+    assert.equal(quorvel(['tree'], { cwd: EXAMPLE }).stdout, r.stdout);
+    assert.equal(quorvel([EXAMPLE], { cwd: '/' }).stdout, r.stdout);
+    assert.equal(quorvel(['--workspace', EXAMPLE], { cwd: '/' }).stdout, r.stdout);
   });
 });
 
 test('tree --json of the example workspace', () => {
-  const tree = quorvelJson([]);
+  const tree = quorvelJson(['-w', EXAMPLE]);
   assert.equal(tree.workspace, pathToFileURL(EXAMPLE).href);
+  assert.equal(tree.workspacePath, EXAMPLE);
+  assert.deepEqual(tree.notes, []);
   assert.deepEqual(tree.projects.map((p) => p.path), [PROJECT]);
   const [project] = tree.projects;
+  assert.deepEqual(project.missingModules, []);
+  assert.equal(project.appScope.path, path.join(PROJECT, 'AppScope', 'resources'));
+  assert.deepEqual(project.appScope.directories.map((d) => [d.name, d.elementFiles.map((f) => [f.uri, f.entries])]), [
+    ['base', [[pathToFileURL(path.join(PROJECT, 'AppScope', 'resources', 'base', 'element', 'string.json')).href, 1]]],
+  ]);
+  assert.deepEqual(project.modules.map((m) => m.listedName), [null, null, null]);
   assert.deepEqual(project.modules.map((m) => [m.name, m.path]), [
     ['entry', path.join(PROJECT, 'entry')],
     ['forecast', path.join(PROJECT, 'features', 'forecast')],
@@ -126,7 +140,7 @@ test('tree --json of the example workspace', () => {
 });
 
 test('refs of the example workspace', async (t) => {
-  const all = quorvelJson(['refs']);
+  const all = quorvelJson(['refs', '-w', EXAMPLE]);
 
   await t.test('every line:column points at the name in the file', () => {
     assert.ok(all.entries.length > 30);
@@ -168,14 +182,14 @@ test('refs of the example workspace', async (t) => {
       ['Rain_banner', []],
     ];
     for (const [filter, expected] of cases) {
-      const { entries, filter: echoed } = quorvelJson(['refs', filter]);
+      const { entries, filter: echoed } = quorvelJson(['refs', filter, '-w', EXAMPLE]);
       assert.equal(echoed, filter);
       assert.deepEqual([...new Set(entries.map((x) => x.ets))].sort(), expected, filter);
     }
   });
 
   await t.test('text output: both forms, the value as written and a clickable location', () => {
-    const r = quorvel(['refs', EXAMPLE, 'tide_warning']);
+    const r = quorvel(['refs', 'tide_warning', '-w', EXAMPLE]);
     assert.equal(r.status, 0, r.stderr);
     const lines = r.stdout.trimEnd().split('\n');
     assert.deepEqual(lines.map((l) => l.split(/\s{2,}/)), [
@@ -184,24 +198,39 @@ test('refs of the example workspace', async (t) => {
       ['app.string.tide_warning', '$string:tide_warning', '"Hochwasser um %s \u2013 Vorsicht am Steg, Gr\u00FC\u00DFe vom Hafenmeister"',
         'examples/workspace/HarbourWeather/entry/src/main/resources/de/element/string.json:13:15'],
     ]);
-    assert.equal(quorvel(['refs', 'no_such_entry']).stdout, '(no entries)\n');
+  });
+
+  await t.test('the application scope is searched too, and labelled', () => {
+    const [e] = all.entries.filter((x) => x.ets === 'app.string.app_name');
+    assert.deepEqual([e.scope, e.module, e.products, e.directory], ['application', null, [], 'base']);
+    assert.equal(e.path, path.join(PROJECT, 'AppScope', 'resources', 'base', 'element', 'string.json'));
+    assert.equal(all.entries.find((x) => x.ets === 'app.string.today_title').scope, 'module');
+  });
+
+  await t.test('when nothing matches, it says so and why', () => {
+    const r = quorvel(['refs', 'no_such_entry', '-w', EXAMPLE]);
+    assert.equal(r.status, 0);
+    assert.match(r.stdout, new RegExp(`^\\(no entries: none of the ${all.entries.length} entries has 'no_such_entry' in`));
+    // A lone argument is always the filter; one that names a folder gets a hint.
+    const hint = quorvel(['refs', EXAMPLE]);
+    assert.match(hint.stdout, /\(no entries: none of the \d+ entries/);
+    assert.ok(hint.stdout.includes(`give -w ${EXAMPLE}`), hint.stdout);
   });
 });
 
-test('the workspace argument: relative path, absolute path and file URL agree', (t) => {
-  const expected = quorvelJson(['refs', EXAMPLE, 'accent']);
+test('the workspace: -w as a relative path, an absolute path or a file URL, or the current folder', () => {
+  const expected = quorvelJson(['refs', 'accent', '-w', EXAMPLE]);
+  assert.ok(expected.entries.length > 0);
   const cases = [
-    [['refs', 'workspace', 'accent'], { cwd: path.join(REPO, 'examples') }],
-    [['refs', './examples/workspace', 'accent'], {}],
-    [['refs', pathToFileURL(EXAMPLE).href, 'accent'], { cwd: '/' }],
+    [['refs', 'accent', '-w', 'workspace'], { cwd: path.join(REPO, 'examples') }],
+    [['refs', '--workspace=./examples/workspace', 'accent'], {}],
+    [['refs', '-w', pathToFileURL(EXAMPLE).href, 'accent'], { cwd: '/' }],
+    [['refs', 'accent'], { cwd: EXAMPLE }],
   ];
   for (const [args, options] of cases) {
     const got = quorvelJson(args, options);
     assert.deepEqual(got.entries, expected.entries, args.join(' '));
   }
-  // A lone argument that names a folder is the workspace, not a filter.
-  const tree = useTree(t, {});
-  assert.deepEqual(quorvelJson(['refs', tree.root]).entries, []);
 });
 
 test('line and column with CRLF and CR line breaks and astral characters', (t) => {
@@ -213,7 +242,7 @@ test('line and column with CRLF and CR line breaks and astral characters', (t) =
     'entry/src/main/resources/zh_CN/element/string.json': stringJson('\r'),
     'entry/src/main/resources/en_US/element/string.json': stringJson('\n'),
   });
-  const { entries } = quorvelJson(['refs', tree.root]);
+  const { entries } = quorvelJson(['refs', '-w', tree.root]);
   assert.equal(entries.length, 6);
   for (const e of entries) {
     const where = [e.name, e.line, e.column, e.valueLine, e.valueColumn];
@@ -221,10 +250,120 @@ test('line and column with CRLF and CR line breaks and astral characters', (t) =
   }
 });
 
-test('a workspace without projects', (t) => {
-  const tree = useTree(t, { 'notes/readme.txt': 'nothing here' });
-  assert.deepEqual(quorvelJson([tree.root]).projects, []);
-  assert.match(quorvel([tree.root]).stdout, /\(no projects\)/);
+test('a workspace without projects says why', (t) => {
+  const project = { 'app/build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]), 'app/entry/build-profile.json5': moduleProfile() };
+  const cases = [
+    ['no profile anywhere', { 'notes/readme.txt': 'nothing here' }, '', /^there is no build-profile\.json5 below it: a project is a folder whose build-profile\.json5 has an "app" object and a "modules" array$/],
+    ['a dot-folder on the way', { '.cache/ws/x': 'x', ...Object.fromEntries(Object.entries(project).map(([k, v]) => [`.cache/ws/${k}`, v])) }, '.cache/ws', /^the workspace path goes through '\.cache': folders named node_modules or oh_modules, or beginning with '\.', are never entered/],
+    ['node_modules on the way', Object.fromEntries(Object.entries(project).map(([k, v]) => [`node_modules/ws/${k}`, v])), 'node_modules/ws', /goes through 'node_modules'/],
+    ['a module folder', project, 'app/entry', /^app\/entry is a module folder \(its build-profile\.json5 lists "targets"\), not a workspace: give the folder of its project, app, or a folder above it$/],
+    ['a profile without "modules"', { 'p/build-profile.json5': '{ "app": {} }' }, '', /^p\/build-profile\.json5: not a project profile: it has no "modules" array$/],
+    ['a profile without "app"', { 'p/build-profile.json5': '{ "modules": [] }' }, '', /^p\/build-profile\.json5: not a project profile: it has no "app" object$/],
+  ];
+  for (const [label, description, below, note] of cases) {
+    const tree = useTree(t, description);
+    const folder = tree.path(below);
+    const json = quorvelJson(['-w', folder], { cwd: tree.root });
+    assert.deepEqual(json.projects, [], label);
+    assert.equal(json.notes.length, 1, label);
+    assert.match(json.notes[0], note, label);
+    const text = quorvel(['-w', folder], { cwd: tree.root }).stdout.split('\n');
+    assert.deepEqual(text.slice(1, 3), ['  (no projects)', `  why: ${json.notes[0]}`], label);
+    assert.equal(quorvel(['refs', '-w', folder], { cwd: tree.root }).stdout, `(no entries: no projects)\nwhy: ${json.notes[0]}\n`, label);
+  }
+});
+
+test('modules: names from the project list, and why a listed module is not one', (t) => {
+  const tree = useTree(t, {
+    'build-profile.json5': projectProfile([
+      { name: 'phone', srcPath: './product/phone' },
+      { name: 'lib', srcPath: './lib' },
+      { name: 'gone', srcPath: './gone' },
+      { name: 'bare', srcPath: './bare' },
+      { name: 'nopath' },
+    ]),
+    'product/phone/build-profile.json5': moduleProfile([{ name: 'default' }]),
+    'product/phone/src/main/resources/base/element/string.json': '{ "string": [{ "name": "hello", "value": "Hi" }] }',
+    'lib/build-profile.json5': '{ "apiType": "stageMode" }',
+    'bare/readme.md': 'no profile',
+  });
+  const lines = quorvel(['-w', tree.root]).stdout.split('\n');
+  for (const line of [
+    "    Module phone  product/phone  (name from the project's module list; its profile has none)",
+    '    (not a module: lib  ./lib: its build-profile.json5 has no "targets", so it is not taken for a module (library modules often have none))',
+    '    (not a module: gone  ./gone: its folder ./gone does not exist)',
+    '    (not a module: bare  ./bare: its folder has no build-profile.json5)',
+    '    (not a module: nopath: the entry has no "srcPath")',
+  ]) assert.ok(lines.includes(line), `missing ${JSON.stringify(line)} in\n${lines.join('\n')}`);
+  const [project] = quorvelJson(['-w', tree.root]).projects;
+  // The API's own name stays empty; the tool adds the listed one.
+  assert.deepEqual(project.modules.map((m) => [m.name, m.listedName]), [['', 'phone']]);
+  assert.deepEqual(project.missingModules.map((m) => [m.name, m.srcPath]), [['lib', './lib'], ['gone', './gone'], ['bare', './bare'], ['nopath', null]]);
+  const [entry] = quorvelJson(['refs', '-w', tree.root]).entries;
+  assert.deepEqual([entry.ets, entry.module, entry.scope], ['app.string.hello', 'phone', 'module']);
+});
+
+test('element files that give no entries are flagged on stderr, without changing the exit status', (t) => {
+  const element = 'entry/src/main/resources/base/element';
+  const tree = useTree(t, {
+    'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+    'entry/build-profile.json5': moduleProfile(),
+    [`${element}/good.json`]: '{ "string": [{ "name": "ok", "value": "fine" }] }',
+    // The invalid byte stands on line 2 after an emoji: the column counts code points.
+    [`${element}/latin1.json`]: Buffer.concat([Buffer.from('{\n"\u{1F30A}'), Buffer.from([0xe9]), Buffer.from('"}')]),
+    [`${element}/broken.json`]: '{\r\n "string": [\r\n  { "name": "a", "value": "b" },,\r\n ]\r\n}',
+    [`${element}/empty.json`]: '',
+    [`${element}/folder.json`]: { dir: true },
+    [`${element}/link.json`]: { symlink: 'good.json' },
+  });
+  const at = (name) => path.join('entry', 'src', 'main', 'resources', 'base', 'element', name);
+  const expected = [
+    `quorvel: warning: ${at('broken.json')}:3:33: not JSON5: unexpected character ','`,
+    `quorvel: warning: ${at('empty.json')}:1:1: empty file, not JSON5`,
+    `quorvel: warning: ${at('folder.json')}:1:1: a folder, not a regular file`,
+    `quorvel: warning: ${at('latin1.json')}:2:3: not UTF-8 (byte 0xe9 at byte offset 7); read as an empty text`,
+    `quorvel: warning: ${at('link.json')}:1:1: a symbolic link, which is not followed`,
+  ];
+  for (const args of [['refs'], ['tree'], ['refs', '--json']]) {
+    const r = quorvel(args, { cwd: tree.root });
+    assert.equal(r.status, 0, args.join(' '));
+    assert.deepEqual(r.stderr.trimEnd().split('\n'), expected, args.join(' '));
+  }
+  // The entries of well-formed parts still come through.
+  assert.deepEqual(quorvelJson(['refs'], { cwd: tree.root }).entries.map((e) => e.ets).sort(), ['app.string.a', 'app.string.ok']);
+});
+
+test('refs text: columns aligned by display width within a file, never padded to a long name', (t) => {
+  const long = `x${'y'.repeat(200)}`;
+  const entries = [['a', 'A'], ['\u6F6E\u6C50', 'tide'], [long, 'L'], ['bb', 'B']];
+  const tree = useTree(t, {
+    'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+    'entry/build-profile.json5': moduleProfile(),
+    'entry/src/main/resources/base/element/string.json': JSON.stringify({ string: entries.map(([name, value]) => ({ name, value })) }),
+  });
+  const r = quorvel(['refs'], { cwd: tree.root });
+  assert.equal(r.status, 0, r.stderr);
+  const lines = r.stdout.trimEnd().split('\n');
+  // Terminal columns: the two CJK characters take two each.
+  const width = (text) => [...text].reduce((w, ch) => w + (ch.codePointAt(0) >= 0x1100 ? 2 : 1), 0);
+  const jsonColumn = (line) => width(line.slice(0, line.indexOf('$string:')));
+  const short = lines.filter((l) => !l.includes(long));
+  assert.equal(short.length, 3);
+  assert.deepEqual(short.map(jsonColumn), [17, 17, 17], short.join('\n'));
+  const longLine = lines.find((l) => l.includes(long));
+  assert.ok(longLine.startsWith(`app.string.${long}  $string:${long}  "L"  `), longLine);
+  assert.ok(Math.max(...lines.map((l) => l.length)) < 2 * long.length + 100);
+});
+
+test('a workspace below a folder the module never reads says why it shows nothing', (t) => {
+  const project = { 'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]) };
+  const cases = [['node_modules/pkg/ws', 'node_modules'], ['a/.cache/ws', '.cache'], ['plain/ws', null]];
+  const tree = useTree(t, Object.fromEntries(cases.map(([dir]) => [`${dir}/build-profile.json5`, project['build-profile.json5']])));
+  for (const [dir, component] of cases) {
+    const { stdout } = quorvel([tree.path(dir)]);
+    if (component === null) assert.doesNotMatch(stdout, /goes through/);
+    else assert.match(stdout, new RegExp(`\\(no projects\\)\n {2}why: the workspace path goes through '${component.replace('.', '\\.')}'`));
+  }
 });
 
 test('qualifier names in words', async (t) => {
@@ -258,16 +397,35 @@ test('qualifier names in words', async (t) => {
     }
   });
 
-  await t.test('names that are not qualifier names exit with 1', () => {
+  await t.test('a two-letter language piece that is also a region code says both', () => {
+    const r = quorvel(['qualifier', 'pt_PT', 'TW']);
+    assert.equal(r.status, 0, r.stderr);
+    const lines = r.stdout.split('\n');
+    assert.ok(lines.includes('  pt → LanguageCode  (language: Portuguese)'), r.stdout);
+    assert.ok(lines.includes('  PT → LanguageCode  (language: Portuguese; PT is also the region code of Portugal, but here it is read as a language)'), r.stdout);
+    assert.match(r.stdout, /\n {2}TW → LanguageCode {2}\(language: .*; TW is also the region code of Taiwan, but here it is read as a language\)/);
+  });
+
+  await t.test('names that are not qualifier names say which piece is wrong and exit with 1', () => {
     const cases = [
-      ['zh-CN', 'zh-CN is not a qualifier name'],
-      ['base', 'base is not a qualifier name (it is the fixed directory of default resources)'],
-      ['mcc460', 'mcc460 is not a qualifier name'],
-      ['dark-phone', 'dark-phone is not a qualifier name'],
+      ['zh-CN', `'CN' is a language or region code, which may stand only in the first piece or in a group joined by "_", as in zh_CN`],
+      ['base', 'it is the fixed directory of default resources'],
+      ['mcc460', `'mcc460': mobile country and network codes stand only at the start, together, as in mcc460_mnc00`],
+      ['mcc999_mnc01', `'mcc999' is not a known mobile country code (mcc followed by a number such as 460)`],
+      ['mcc460_mnc1000', `'mnc1000' is not a mobile network code allowed under MCC 460`],
+      ['mcc460__mnc00', `the piece after 'mcc460_' is empty: a network code such as mnc00 must follow`],
+      ['dark-phone', `'phone' is a DeviceType, which must come before the ColorMode 'dark' (order: orientation, device type, colour mode, density)`],
+      ['vertical-vertical', `'vertical' is a second Orientation: each kind may stand once`],
+      ['vertical-zh_CN', `the group 'zh_CN' (language, script, region) comes after the Orientation piece 'vertical': groups must come first`],
+      ['en_us', `'us' in 'en_us' is neither a language code, a region code, nor a three- or four-letter script or language code (region codes are upper case: US)`],
+      ['zh_123', `'123' in 'zh_123' is neither a language code, a region code, nor a three- or four-letter script or language code`],
+      ['Hant', `'Hant' may be a script or three-letter language code, which is read only inside a group joined by "_", as in zh_Hant_TW`],
+      ['phone-blue', `'blue' is not a qualifier: expected dark or light, or sdpi, mdpi, ldpi, xldpi, xxldpi or xxxldpi`],
+      ['_', 'it has no pieces: a qualifier name is made of pieces joined by "-" and "_"'],
     ];
-    for (const [name, line] of cases) {
+    for (const [name, reason] of cases) {
       const r = quorvel(['qualifier', name]);
-      assert.deepEqual([r.status, r.stdout, r.stderr], [1, `${line}\n`, ''], name);
+      assert.deepEqual([r.status, r.stdout, r.stderr], [1, `${name} is not a qualifier name (${reason})\n`, ''], name);
     }
   });
 
@@ -279,12 +437,19 @@ test('qualifier names in words', async (t) => {
         name: 'en_US',
         qualifier: true,
         fixed: null,
+        reason: null,
         pieces: [
           { type: 'LanguageCode', value: 'en', description: 'language: English' },
           { type: 'RegionCode', value: 'US', description: 'country or region: United States' },
         ],
       },
-      { name: 'element', qualifier: false, fixed: null, pieces: [] },
+      {
+        name: 'element',
+        qualifier: false,
+        fixed: null,
+        reason: "'element' is not a qualifier: expected a language or region code, or vertical or horizontal, or phone, tablet, car, tv, wearable or 2in1, or dark or light, or sdpi, mdpi, ldpi, xldpi, xxldpi or xxxldpi",
+        pieces: [],
+      },
     ]);
   });
 });
@@ -297,13 +462,20 @@ test('usage errors: one line and the usage on stderr, exit code 2', (t) => {
     [['refs', '-x'], /^quorvel: unknown option '-x'$/],
     [['--json=yes'], /^quorvel: option '--json' takes no value$/],
     [['/no/such/workspace'], /^quorvel: workspace not found: \/no\/such\/workspace$/],
-    [['refs', '/no/such/workspace', 'x'], /^quorvel: workspace not found/],
+    [['refs', 'x', '-w', '/no/such/workspace'], /^quorvel: workspace not found/],
+    [['refs', '-w'], /^quorvel: option '-w' needs a workspace folder$/],
+    [['tree', '--workspace'], /^quorvel: option '--workspace' needs a workspace folder$/],
+    [['-w', EXAMPLE, '-w', EXAMPLE], /^quorvel: option '-w' given twice$/],
+    [['tree', '--stdio'], /^quorvel: unknown option '--stdio'$/],
+    [['lsp'], /^quorvel: lsp speaks over standard input and output: start it as quorvel lsp --stdio$/],
+    [['lsp', '--stdio', '-w', EXAMPLE], /^quorvel: lsp takes no workspace/],
     [['file:///no/such/workspace'], /^quorvel: workspace not found: file:\/\/\/no\/such\/workspace$/],
     [[file], /^quorvel: workspace is not a folder/],
     [['https://example.com/ws'], /^quorvel: not a file URL: https:\/\/example.com\/ws$/],
     [['qualifier'], /^quorvel: qualifier needs at least one directory name$/],
     [['tree', EXAMPLE, 'extra'], /^quorvel: too many arguments: extra$/],
-    [['refs', EXAMPLE, 'x', 'y'], /^quorvel: too many arguments for refs: y$/],
+    [['refs', EXAMPLE, 'x'], /^quorvel: too many arguments for refs: x \(give the workspace with -w\)$/],
+    [['tree', 'extra', '-w', EXAMPLE], /^quorvel: too many arguments: extra$/],
   ];
   for (const [args, message] of cases) {
     const r = quorvel(args);

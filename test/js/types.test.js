@@ -36,8 +36,8 @@ function typecheck(files) {
   return { status: r.status, diagnostics, output: r.stdout + r.stderr };
 }
 
-test('a host program using every method type-checks under --strict', () => {
-  const r = typecheck(['test/types/valid.ts']);
+test('a host program using every method, and one using quorvel/editor, type-check under --strict', () => {
+  const r = typecheck(['test/types/valid.ts', 'test/types/editor-valid.ts']);
   assert.deepEqual(r.diagnostics, [], r.output);
   assert.equal(r.status, 0, r.output);
 });

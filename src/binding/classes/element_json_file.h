@@ -1,5 +1,5 @@
-// @brief The JavaScript `ElementJsonFile` class: one `.json` file of an element directory,
-// its text as last read and the parser its references are found with.
+// @brief The JavaScript `ElementJsonFile` class: one `.json` file of an element directory and
+// its text as last read.
 #pragma once
 
 #include "binding/classes/element_directory.h"

@@ -17,6 +17,7 @@
 #include "binding/class_registry.h"
 #include "binding/classes/element_json_file.h"
 #include "binding/frame.h"
+#include "binding/js/reference_class.js.h"
 #include "binding/script.h"
 
 namespace quorvel::binding {
@@ -40,10 +41,8 @@ struct FoundReferencesRecord {
 napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
-    // The share keeps the parser alive for the parse whatever becomes of the file record.
-    const auto parser = file.record().file.parser;
     std::shared_ptr<const std::string> text = file.record().file.content;
-    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*parser, *text);
+    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*text);
     napi_value holder = nullptr;
     const napi_status status = napi_create_object(frame.env(), &holder);
     if (status != napi_ok) return fail(status, "Failed to create napi Object");
@@ -125,7 +124,8 @@ constexpr auto valueEnd = [](const ElementReferenceEntry& e, std::string_view te
   return e.valueEnd(text);
 };
 
-// The native halves of the methods, each called with the hidden object and the index.
+// The native halves of the methods, each called with the hidden object and the index; the
+// class's methods of the same names are made by its script (reference_class.js).
 constexpr NativeFunction kMethods[] = {
     {"getElementJsonFile", elementJsonFileOf},
     {"getElementType", textOf<elementType>},
@@ -141,63 +141,6 @@ constexpr NativeFunction kMethods[] = {
     {"toEtsFormat", textOf<etsFormat>},
     {"toJsonFormat", textOf<jsonFormat>},
 };
-
-// Called with the native halves and the reader of the class's prototype, which is taken at
-// the first findAll, once the class exists. The base class hands back the object it is
-// given, so that the private fields land on an object of the class's own prototype; only
-// this script can read or write them, so no other object passes for a reference. The array
-// comes from Array.from over an array-like without a prototype, which defines its elements:
-// a setter on Array.prototype or Object.prototype is never met, nor at load a setter or an
-// iterator that ran before. Each method keeps a length of 0 like every other.
-constexpr const char* kScriptSource = R"js((function (natives, methodNames, prototypeOf) {
-  'use strict';
-  const create = Object.create;
-  const ArrayConstructor = Array;
-  const arrayFrom = Function.prototype.call.bind(Array.from);
-  const { findEntries, entryCount } = natives;
-  class Base {
-    constructor(object) {
-      return object;
-    }
-  }
-  class Reference extends Base {
-    #found;
-    #index;
-    constructor(object, found, index) {
-      super(object);
-      this.#found = found;
-      this.#index = index;
-    }
-    static foundOf(value) {
-      return typeof value === 'object' && value !== null && #found in value ? value.#found : undefined;
-    }
-    static indexOf(value) {
-      return value.#index;
-    }
-  }
-  const { foundOf, indexOf } = Reference;
-  let prototype;
-  const methods = {
-    __proto__: null,
-    findAll() {
-      const found = findEntries(arguments[0]);
-      if (prototype === undefined) prototype = prototypeOf();
-      return arrayFrom(ArrayConstructor, { __proto__: null, length: entryCount(found) },
-        (_, index) => new Reference(create(prototype), found, index));
-    },
-  };
-  for (let i = 0; i < methodNames.length; ++i) {
-    const name = methodNames[i];
-    const native = natives[name];
-    methods[name] = {
-      [name]() {
-        const found = foundOf(this);
-        return native(found, found === undefined ? 0 : indexOf(this));
-      },
-    }[name];
-  }
-  return methods;
-}))js";
 
 napi_value referencePrototype(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
@@ -219,27 +162,18 @@ Result<napi_value> makeScript(napi_env env) {
   natives.insert(natives.end(), methods.begin(), methods.end());
   QUORVEL_TRY(functions, nativeFunctions(env, natives));
   QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", referencePrototype}));
-  napi_value args[] = {functions, names, reader};
-  return callScript(env, kScriptSource, args);
+  QUORVEL_TRY(base, privateFieldsBase(env));
+  napi_value args[] = {functions, names, reader, base};
+  return callScript(env, js::reference_class::kSource, args);
 }
 
-const ClassRegistry::ClassRegistration registration(kElementJsonFileReferenceClass,
-                                                    {
-                                                        staticScriptMethod("findAll"),
-                                                        scriptMethod("getElementJsonFile"),
-                                                        scriptMethod("getElementType"),
-                                                        scriptMethod("getFullElementType"),
-                                                        scriptMethod("getNameEnd"),
-                                                        scriptMethod("getNameFullText"),
-                                                        scriptMethod("getNameStart"),
-                                                        scriptMethod("getNameText"),
-                                                        scriptMethod("getValueEnd"),
-                                                        scriptMethod("getValueFullText"),
-                                                        scriptMethod("getValueStart"),
-                                                        scriptMethod("getValueText"),
-                                                        scriptMethod("toEtsFormat"),
-                                                        scriptMethod("toJsonFormat"),
-                                                    },
+std::vector<Property> properties() {
+  std::vector<Property> list{staticScriptMethod("findAll")};
+  for (const NativeFunction& method : kMethods) list.push_back(scriptMethod(method.name));
+  return list;
+}
+
+const ClassRegistry::ClassRegistration registration(kElementJsonFileReferenceClass, properties(),
                                                     makeScript);
 
 }  // namespace

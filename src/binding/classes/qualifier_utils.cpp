@@ -7,6 +7,7 @@
 
 #include "binding/class_registry.h"
 #include "binding/frame.h"
+#include "binding/js/analyze_qualifier.js.h"
 #include "binding/script.h"
 #include "utils/qualifier/utils_impl.h"
 #include "utils/utf8.h"
@@ -40,8 +41,8 @@ napi_value analyzeQualifier(napi_env env, napi_callback_info info) {
   });
 }
 
-// How many qualifiers the result builder below writes as literals; longer results, which
-// real names never have, are built by analyzeQualifier above.
+// How many qualifiers the result builder (analyze_qualifier.js) writes as literals; longer
+// results, which real names never have, are built by analyzeQualifier above.
 constexpr std::size_t kBuiltPieces = 8;
 
 // Analyses the name and leaves, for each qualifier, its kind and the UTF-16 start and end of
@@ -73,44 +74,8 @@ napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
   });
 }
 
-// Called with the slot reader, the full analysis, the slots and the kind names. `arguments`
-// keeps the method's length at 0 like every other; String.prototype.slice is taken now so
-// that a later change to it cannot change results.
-constexpr const char* kAnalyzeQualifierSource = R"js(
-(function (analyze, analyzeFully, slots, types) {
-  'use strict';
-  const sliceOf = Function.prototype.call.bind(String.prototype.slice);
-  const piece = (name, i) => ({
-    qualifierType: types[slots[3 * i]],
-    qualifierValue: sliceOf(name, slots[3 * i + 1], slots[3 * i + 2]),
-  });
-  return function analyzeQualifier() {
-    const name = arguments[0];
-    switch (analyze(name)) {
-      case 0: return [];
-      case 1: return [piece(name, 0)];
-      case 2: return [piece(name, 0), piece(name, 1)];
-      case 3: return [piece(name, 0), piece(name, 1), piece(name, 2)];
-      case 4: return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3)];
-      case 5:
-        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4)];
-      case 6:
-        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4),
-          piece(name, 5)];
-      case 7:
-        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4),
-          piece(name, 5), piece(name, 6)];
-      case 8:
-        return [piece(name, 0), piece(name, 1), piece(name, 2), piece(name, 3), piece(name, 4),
-          piece(name, 5), piece(name, 6), piece(name, 7)];
-      default: return analyzeFully(name);
-    }
-  };
-})
-)js";
-
 Result<napi_value> makeAnalyzeQualifier(napi_env env) {
-  QUORVEL_TRY(factory, runScript(env, kAnalyzeQualifierSource));
+  QUORVEL_TRY(factory, runScript(env, js::analyze_qualifier::kSource));
   void* memory = nullptr;
   napi_value buffer = nullptr, slots = nullptr, analyze = nullptr, analyzeFully = nullptr,
              types = nullptr;

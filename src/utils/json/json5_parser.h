@@ -11,8 +11,6 @@
 // stores what it is given.
 #pragma once
 
-#include <unicode/uchar.h>
-
 #include <array>
 #include <bit>
 #include <charconv>
@@ -26,6 +24,7 @@
 #include <utility>
 
 #include "utils/json/json5_error.h"
+#include "utils/unicode/character_data.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::json {
@@ -61,7 +60,7 @@ inline bool isSpace(char32_t c) noexcept {
     case kParagraphSeparator:
       return true;
     default:
-      return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+      return c > 0x7F && unicode::hasFlag(c, unicode::data::kSpaceSeparator);
   }
 }
 
@@ -71,12 +70,12 @@ constexpr bool isAsciiIdStart(char c) noexcept {
 
 // ECMAScript IdentifierName: ID_Start and ID_Continue, plus $, _, ZWNJ and ZWJ.
 inline bool isIdStart(char32_t c) noexcept {
-  return c == '$' || c == '_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_START);
+  return c == '$' || c == '_' || unicode::hasFlag(c, unicode::data::kIdStart);
 }
 
 inline bool isIdPart(char32_t c) noexcept {
   return isIdStart(c) || c == 0x200C || c == 0x200D ||
-         u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_CONTINUE);
+         unicode::hasFlag(c, unicode::data::kIdContinue);
 }
 
 inline bool isSurrogate(char32_t c) noexcept {

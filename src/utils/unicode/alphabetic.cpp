@@ -1,13 +1,12 @@
 #include "utils/unicode/alphabetic.h"
 
-#include <unicode/uchar.h>
-
+#include "utils/unicode/character_data.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::unicode {
 
 bool isAlphabetic(char32_t codePoint) noexcept {
-  return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC) != 0;
+  return hasFlag(codePoint, data::kAlphabetic);
 }
 
 bool isAllAlphabetic(std::string_view text) noexcept {

@@ -1,65 +1,41 @@
 #include "utils/unicode/case_mapping.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-
 #include <cstdint>
+#include <string>
 
 #include "utils/unicode/ascii.h"
+#include "utils/unicode/character_data.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::unicode {
 
 namespace {
 
-using CaseMapper = std::int32_t (*)(UChar*, std::int32_t, const UChar*, std::int32_t, const char*,
-                                    UErrorCode*);
-
-std::u16string toUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = utf8::decode(text, i);
-    if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
-    } else {
-      out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-      out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
-    }
-  }
-  return out;
+bool isCased(char32_t c) noexcept {
+  return hasFlag(c, data::kCased);
 }
 
-std::string toUtf8(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, length, c);
-    utf8::append(out, static_cast<char32_t>(c));
-  }
-  return out;
+bool isCaseIgnorable(char32_t c) noexcept {
+  return hasFlag(c, data::kCaseIgnorable);
 }
 
-std::string mapCase(std::string_view text, CaseMapper mapper) {
-  const std::u16string source = toUtf16(text);
-  const auto sourceLength = static_cast<std::int32_t>(source.size());
-  // Most mappings keep the length; the first call reports the length when they do not.
-  std::u16string mapped(source.size(), u'\0');
-  UErrorCode status = U_ZERO_ERROR;
-  std::int32_t length = mapper(mapped.data(), static_cast<std::int32_t>(mapped.size()),
-                               source.data(), sourceLength, "", &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    mapped.resize(static_cast<std::size_t>(length));
-    status = U_ZERO_ERROR;
-    length = mapper(mapped.data(), length, source.data(), sourceLength, "", &status);
-  }
-  // ICU fails here only for arguments this code never passes.
-  if (U_FAILURE(status)) return {};
-  mapped.resize(static_cast<std::size_t>(length));
-  return toUtf8(mapped);
+// Final_Sigma: a cased letter and then any case-ignorable ones before the sigma, and no
+// case-ignorable ones and then a cased letter after it. A letter that is both (U+0345) is
+// skipped as case-ignorable, as the runtimes do.
+bool isFinalSigma(const std::u32string& text, std::size_t i) noexcept {
+  std::size_t before = i;
+  while (before > 0 && isCaseIgnorable(text[before - 1])) --before;
+  if (before == 0 || !isCased(text[before - 1])) return false;
+  std::size_t after = i + 1;
+  while (after < text.size() && isCaseIgnorable(text[after])) ++after;
+  return after == text.size() || !isCased(text[after]);
+}
+
+std::u32string decodeAll(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) out.push_back(utf8::decode(text, i));
+  return out;
 }
 
 template <char (*MapAscii)(char) noexcept>
@@ -73,12 +49,31 @@ std::string mapAscii(std::string_view text) {
 
 std::string toLowerCase(std::string_view text) {
   if (isAscii(text)) return mapAscii<toLowerAscii>(text);
-  return mapCase(text, u_strToLower);
+  const std::u32string source = decodeAll(text);
+  std::string out;
+  out.reserve(text.size());
+  const auto append = [&out](char32_t c) { utf8::append(out, c); };
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char32_t c = source[i];
+    if (c == data::kFinalSigmaCapital && isFinalSigma(source, i)) {
+      utf8::append(out, data::kFinalSigmaSmall);
+    } else {
+      forEachMapped(c, characterRecord(c).lowerCase, append);
+    }
+  }
+  return out;
 }
 
 std::string toUpperCase(std::string_view text) {
   if (isAscii(text)) return mapAscii<toUpperAscii>(text);
-  return mapCase(text, u_strToUpper);
+  std::string out;
+  out.reserve(text.size());
+  const auto append = [&out](char32_t c) { utf8::append(out, c); };
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = utf8::decode(text, i);
+    forEachMapped(c, characterRecord(c).upperCase, append);
+  }
+  return out;
 }
 
 std::string capitalize(std::string_view text) {

@@ -334,7 +334,6 @@ class UrlParser {
     }
     if (digits.empty() || static_cast<int>(port) == defaultPort_) return true;
     url_.port_ = port;
-    url_.hasPort_ = true;
     out().push_back(':');
     const std::size_t start = out().size();
     do {
@@ -555,7 +554,6 @@ class UrlParser {
     url_.authorityEnd_ = out().size();
     url_.hostKind_ = base.hostKind_;
     url_.port_ = base.port_;
-    url_.hasPort_ = base.hasPort_;
   }
 
   // The host of a file base (file URLs have neither credentials nor port).

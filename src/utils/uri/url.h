@@ -32,7 +32,6 @@ class Url {
   // The serialized host ("" when absent or empty); an IPv6 address in brackets.
   [[nodiscard]] std::string_view hostname() const noexcept { return slice(hostStart_, hostEnd_); }
   [[nodiscard]] HostKind hostKind() const noexcept { return hostKind_; }
-  [[nodiscard]] bool hasPort() const noexcept { return hasPort_; }
   // 0 when the URL has no port.
   [[nodiscard]] std::uint32_t portNumber() const noexcept { return port_; }
   // The serialized path: an opaque path as it is, otherwise "/" before each segment.
@@ -78,7 +77,6 @@ class Url {
   std::size_t fragmentStart_ = kNone;  // the '#'
   std::uint32_t port_ = 0;
   HostKind hostKind_ = HostKind::None;
-  bool hasPort_ = false;
   bool opaquePath_ = false;
   bool special_ = false;
 };
