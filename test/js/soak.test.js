@@ -17,6 +17,8 @@ const ROAD = path.join(__dirname, 'helpers', 'road.js');
 // memory in quarantine and so says nothing about our own memory; that pass also makes fewer
 // objects, the sanitizers being slow.
 const SANITIZED = process.env.QUORVEL_TEST_SANITIZED === '1';
+// Under wine or qemu (npm run test:win32, test:arm64) the soaks run a shorter round.
+const EMULATED = Boolean(process.env.QUORVEL_TEST_EMULATOR);
 
 const immediate = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -48,7 +50,7 @@ test('a million objects along the whole road are all collected; memory stays fla
   const tree = makeTree();
   t.after(() => tree.remove());
   writeWorkspace(tree.root, { entries: 20 });
-  const target = SANITIZED ? 100_000 : 1_000_000;
+  const target = SANITIZED || EMULATED ? 100_000 : 1_000_000;
 
   let created = 0;
   let collected = 0;
@@ -224,7 +226,7 @@ const ended = (w) => new Promise((resolve, reject) => { w.once('exit', resolve);
   const mine = []; walk(q, root, { seen: (o) => mine.push(o) });
   const reference = mine.find((o) => o instanceof q.ElementJsonFileReference);
   const file = reference.getElementJsonFile();
-  for (let i = 0; i < 12; i += 1) {
+  for (let i = 0; i < ${EMULATED ? 4 : 12}; i += 1) {
     // Ended while walking: after a pause that grows, so termination lands at many points.
     const walkers = [0, 1, 2].map(() => start({ rounds: 0 }));
     await Promise.all(walkers.map(started));

@@ -108,3 +108,18 @@ test('a workspace with link loops, a link to a directory, a FIFO and a non-UTF-8
   assert.equal(files.get('x%EF%BF%BD%EF%BF%BD.json'), 2);
   assert.equal(files.has('fifo.json'), false, 'wine lists no FIFO');
 });
+
+test('the add-on loads into an executable of another name, as editors run their extensions', { skip }, (t) => {
+  const { spawnSync } = require('node:child_process');
+  const fs = require('node:fs');
+  const tree = useTree(t, {});
+  const host = tree.native('editor-host.exe');
+  fs.copyFileSync(process.execPath, host);
+  const addon = require.resolve('../..');
+  const r = spawnSync(host, ['-e', `const q = require(${JSON.stringify(addon)}); console.log(q.Uri.file('/C:/w/x').fsPath())`], {
+    encoding: 'utf8',
+    timeout: 60_000,
+  });
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(r.stdout.trim(), '/C:/w/x');
+});
