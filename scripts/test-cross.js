@@ -14,8 +14,27 @@ const { build, buildDirectory, root } = require('./build');
 const { nodeBinary } = require('./node-binaries');
 
 // Test names (as node --test prints them) that cannot pass under the emulation, and why.
+// Wine pretends to make a symbolic link and makes none (and shows Unix links to files as the
+// files themselves); FIFOs, strace and a second user are missing there too, but the tests
+// that need those find out and skip by themselves.
+const NO_LINKS = 'wine makes no symbolic links';
 const EMULATION_SKIPS = {
-  'win32-x64': {},
+  'win32-x64': {
+    'none, a regular file, a dangling link or a link to a file give null': NO_LINKS,
+    'a link to a directory is followed and keeps its own path': NO_LINKS,
+    'files, a directory and a link': NO_LINKS,
+    'a link to a module directory gives a Module of the project passed': NO_LINKS,
+    'a link keeps its own path': NO_LINKS,
+    'a linked workspace folder is followed, and paths keep the link': NO_LINKS,
+    'a link to a project directory is followed and its path kept': NO_LINKS,
+    'a profile that is a link to a valid profile is read by create': NO_LINKS,
+    'a project made through a link reloads through the link': NO_LINKS,
+    'a link to a directory is kept with its own path': NO_LINKS,
+    'a link to a directory gives a Resource of the product passed': NO_LINKS,
+    'the link path is kept, not its target': NO_LINKS,
+    'a symbolic link to a directory is not listed, but create follows it': NO_LINKS,
+    'link loops at and below the workspace folder': NO_LINKS,
+  },
   'linux-arm64': {},
 };
 
@@ -137,7 +156,7 @@ function main() {
     build({ tests: true, target, targets: ['quorvel', 'quorvel_test_addon'] });
   }
   const node = nodeBinary(target);
-  const skips = Object.keys(EMULATION_SKIPS[target]).map((name) => `--test-skip-pattern=^${escapeRegExp(name)}$`);
+  const skips = Object.keys(EMULATION_SKIPS[target]).map((name) => `--test-skip-pattern=${escapeRegExp(name)}$`);
   const nodeArgs = ['--expose-gc', '--test', ...skips, ...testFiles(only)];
   const env = {
     ...process.env,
