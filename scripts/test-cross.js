@@ -18,6 +18,10 @@ const { nodeBinary } = require('./node-binaries');
 // files themselves); FIFOs, strace and a second user are missing there too, but the tests
 // that need those find out and skip by themselves.
 const NO_LINKS = 'wine makes no symbolic links';
+// Fixtures that Windows cannot hold: names that differ only in case are one name there, and
+// no name holds a byte that is not UTF-8 (names are UTF-16).
+const ONE_CASE = 'names that differ only in case are one name on Windows';
+const NOT_UTF8 = 'Windows names are UTF-16: no name holds a byte that is not UTF-8';
 const EMULATION_SKIPS = {
   'win32-x64': {
     'none, a regular file, a dangling link or a link to a file give null': NO_LINKS,
@@ -34,6 +38,10 @@ const EMULATION_SKIPS = {
     'the link path is kept, not its target': NO_LINKS,
     'a symbolic link to a directory is not listed, but create follows it': NO_LINKS,
     'link loops at and below the workspace folder': NO_LINKS,
+    'only the project directories that are walked are found': ONE_CASE,
+    'getQualifiers reports what the name means': ONE_CASE,
+    'names that are not UTF-8 at every level are left out, the rest is found': NOT_UTF8,
+    'Uri.file agrees with pathToFileURL on absolute paths': 'pathToFileURL puts /a on the current drive on Windows',
   },
   'linux-arm64': {},
 };

@@ -358,7 +358,7 @@ test('ElementJsonFile.parse reads the text as JSON5', async (t) => {
     assert.throws(() => file.parse(), (e) => {
       assert.ok(e instanceof Error);
       assert.equal(e.code, 'GenericFailure');
-      assert.ok(e.message.includes(filePath), e.message);
+      assert.ok(e.message.includes(hostPath(filePath)), e.message);
       const rest = e.message.replace(filePath, '');
       assert.match(rest, /\b4\b/, 'line');
       assert.match(rest, /\b1[56]\b/, 'column');

@@ -10,6 +10,7 @@ const { ProjectDetector, Project, Module, Product, Resource, Uri } = require('..
 const {
   WORKSPACES, fifoSupported, useTree, fileUrl, projectProfile, moduleProfile, runGuarded,
 } = require('./helpers/fixture');
+const { nativePath } = require('./helpers/host-path');
 
 const PROJECT = projectProfile();
 const MODULE = moduleProfile();
@@ -611,7 +612,7 @@ test('real workspaces', async (t) => {
   const root = path.resolve(WORKSPACES);
   const detector = ProjectDetector.create(fileUrl(root));
   const projects = Project.findAll(detector);
-  const byDir = new Map(projects.map((p) => [p.getUri().fsPath(), p]));
+  const byDir = new Map(projects.map((p) => [nativePath(p.getUri().fsPath()), p]));
 
   await t.test('every project profile is found once', () => {
     const expected = projectDirs(root);
