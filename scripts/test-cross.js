@@ -42,6 +42,8 @@ const EMULATION_SKIPS = {
     'getQualifiers reports what the name means': ONE_CASE,
     'names that are not UTF-8 at every level are left out, the rest is found': NOT_UTF8,
     'Uri.file agrees with pathToFileURL on absolute paths': 'pathToFileURL puts /a on the current drive on Windows',
+    'a relative path becomes the root directory': 'its path is /, which has no drive: it names nothing on Windows',
+    'a 100 MB build profile and a 100 MB element file keep memory near their size': 'it reads /proc/self/status',
   },
   'linux-arm64': {},
 };
