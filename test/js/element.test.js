@@ -657,6 +657,7 @@ test('findAll and the reference methods ignore what the host did to the built-in
       const fs = require('node:fs');
       const path = require('node:path');
       const { resourceAt } = require(${JSON.stringify(require.resolve('./helpers/chain'))});
+      const { hostPath } = require(${JSON.stringify(require.resolve('./helpers/host-path'))});
       const q = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
       const [work, text] = process.argv.slice(1);
       const root = path.join(work, 'res');
@@ -664,8 +665,8 @@ test('findAll and the reference methods ignore what the host did to the built-in
       fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
       const filePath = path.join(root, 'base', 'element', 'string.json');
       fs.writeFileSync(filePath, text);
-      const ed = q.ElementDirectory.from(q.ResourceDirectory.create(resource, path.join(root, 'base')));
-      const file = q.ElementJsonFile.create(ed, filePath);
+      const ed = q.ElementDirectory.from(q.ResourceDirectory.create(resource, hostPath(path.join(root, 'base'))));
+      const file = q.ElementJsonFile.create(ed, hostPath(filePath));
       const proto = q.ElementJsonFileReference.prototype;
       const { getPrototypeOf } = Object;
       const { isArray } = Array;
