@@ -371,9 +371,9 @@ test('ElementJsonFile.parse reads the text as JSON5', async (t) => {
     const bad = path.join(fixture.dir, 'bad.json');
     fs.writeFileSync(bad, Buffer.from([0xff]));
     const file = ElementJsonFile.create(fixture.elementDirectory, hostPath(bad));
-    assert.throws(() => file.parse(), (e) => e.code === 'GenericFailure' && e.message.includes(bad));
+    assert.throws(() => file.parse(), (e) => e.code === 'GenericFailure' && e.message.includes(hostPath(bad)));
     const { file: empty, filePath } = fileIn(fixture, 'empty.json', '');
-    assert.throws(() => empty.parse(), (e) => e.code === 'GenericFailure' && e.message.includes(filePath));
+    assert.throws(() => empty.parse(), (e) => e.code === 'GenericFailure' && e.message.includes(hostPath(filePath)));
   });
 });
 
