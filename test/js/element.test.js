@@ -241,7 +241,9 @@ test('ElementJsonFile.create tests the path it is given', async (t) => {
       [path.join(dir, 'missing.json'), null],
       ['string.json', null],
     ];
-    for (const [input, fsPath] of cases) {
+    // Wine makes no links: their cases are left out there.
+    const made = (input) => !/link|dangling/.test(input) || fs.lstatSync(input, { throwIfNoEntry: false })?.isSymbolicLink();
+    for (const [input, fsPath] of cases.filter(([input]) => made(input))) {
       const file = ElementJsonFile.create(elementDirectory, hostPath(input));
       if (fsPath === null) {
         assert.equal(file, null, input);
