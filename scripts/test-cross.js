@@ -8,6 +8,7 @@
 // Tests that need what the emulation lacks are skipped by name (EMULATION_SKIPS below, also
 // listed in the README); every other test must pass as it does natively.
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { build, buildDirectory, root } = require('./build');
@@ -121,7 +122,8 @@ function runWine(node, args, baseEnv) {
     WINEDLLOVERRIDES: 'mscoree,mshtml=',
   };
   env.NODE_OPTIONS = `--require "${windowsPath(path.join(root, 'test', 'js', 'helpers', 'addon-build.js'))}"`;
-  const fixture = path.join(root, buildDirectory({ target: 'win32-x64' }), 'wine-fixture');
+  // Outside the repository, whose own walks must not find it.
+  const fixture = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-wine-fixture-'));
   wineFixture(fixture);
   env.QUORVEL_TEST_WINE_FIXTURE = windowsPath(fixture);
   winePrefix(env);
@@ -137,6 +139,7 @@ function runWine(node, args, baseEnv) {
   } finally {
     fs.closeSync(out);
     spawnSync('wineserver', ['-k'], { env, stdio: 'ignore' });
+    fs.rmSync(fixture, { recursive: true, force: true });
   }
   process.stdout.write(fs.readFileSync(log));
   return result;
