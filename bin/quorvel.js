@@ -10,7 +10,7 @@ const path = require('node:path');
 const { pathToFileURL, fileURLToPath } = require('node:url');
 const { parseArgs } = require('node:util');
 
-const { listedModuleNames, moduleNameOf, appScopeOf } = require('../editor/workspace');
+const { localPath, listedModuleNames, moduleNameOf, appScopeOf } = require('../editor/workspace');
 
 const COMMANDS = ['tree', 'refs', 'qualifier', 'lsp'];
 const USAGE = 'usage: quorvel [tree] [workspace] | quorvel refs [filter] | quorvel qualifier <name>... | quorvel lsp --stdio  [-w <workspace>] [--json] [-h]';
@@ -330,16 +330,6 @@ function whyNoProjects(folder) {
           : 'not a project profile: not valid JSON5, or "app" is not an object or "modules" not an array';
     return `${displayPath(file)}: ${what}`;
   });
-}
-
-// A path as this system writes it. The add-on's paths are the same strings everywhere: on
-// Windows the file URL file:///C:/w/x has the path /C:/w/x, which is C:\w\x.
-function localPath(uri) {
-  const fsPath = uri.fsPath();
-  if (process.platform !== 'win32' || !/^\/[A-Za-z]:(\/|$)/.test(fsPath)) return fsPath;
-  const native = fsPath.slice(1).replaceAll('/', '\\');
-  if (native.length === 2) return `${native}\\`;
-  return native.length > 3 && native.endsWith('\\') ? native.slice(0, -1) : native;
 }
 
 // Everything below the workspace folder, as plain data. An element file reachable from
