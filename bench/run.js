@@ -252,7 +252,7 @@ async function profileMeasures(work) {
     { key: 'profile-small', measure: `${count} x (Project.create + getParsedBuildProfile), 1 KB profiles`,
       peer: 'statSync + readFileSync + json5 parse', quorvel: small.quorvel, peerTime: small.node, goal: 0.25 },
     { key: 'profile-big', measure: `Project.create + getParsedBuildProfile, ${mb} MB profile`,
-      peer: 'readFileSync + json5 parse', quorvel: big.quorvel, peerTime: big.node, goal: 0.05 },
+      peer: 'readFileSync + json5 parse', quorvel: big.quorvel, peerTime: big.node, goal: 0.03 },
   ];
 }
 
@@ -270,36 +270,48 @@ async function elementMeasures(work) {
   rows.push({ key: 'element-parse', measure: `ElementJsonFile.parse, ${(text.length / 1e6).toFixed(1)} MB element file`,
     peer: 'JSON.parse of the text', quorvel: p.quorvel, peerTime: p.peer, goal: 2.0 });
 
+  const refsText = fs.readFileSync(refsFile, 'utf8');
+  const refs = quorvel.ElementJsonFile.create(chain.elementDirectory, refsFile);
+  const findAll = (elementFile) => () => {
+    const found = quorvel.ElementJsonFileReference.findAll(elementFile);
+    if (found.length !== 100_000) throw new Error(`findAll found ${found.length}`);
+    return found;
+  };
+  const mb = (text) => (Buffer.byteLength(text) / 1e6).toFixed(1);
+  const s = await interleaved(15, { quorvel: findAll(refs), peer: () => JSON.parse(refsText) });
+  rows.push({ key: 'element-refs-json', measure: `ElementJsonFileReference.findAll, ${mb(refsText)} MB, 100,000 entries, strict JSON`,
+    peer: 'JSON.parse of the text', quorvel: s.quorvel, peerTime: s.peer, goal: 3.0 });
+
+  // The same entries behind a comment, which strict JSON has not: the text goes through the
+  // syntax tree.
   const { Parser, Language } = await import('web-tree-sitter');
   await Parser.init();
   const language = await Language.load(require.resolve('tree-sitter-json/tree-sitter-json.wasm'));
   const parser = new Parser();
   parser.setLanguage(language);
-  const refsText = fs.readFileSync(refsFile, 'utf8');
-  const refs = quorvel.ElementJsonFile.create(chain.elementDirectory, refsFile);
+  const commentedFile = path.join(chain.elementDir, 'refs-commented.json');
+  fs.writeFileSync(commentedFile, `// entries for the benchmark\n${inputs.elementText(100_000)}`);
+  const commentedText = fs.readFileSync(commentedFile, 'utf8');
+  const commented = quorvel.ElementJsonFile.create(chain.elementDirectory, commentedFile);
   // The bare parse runs in its own process between the JavaScript sides, so that all three
   // share the machine's good and bad stretches. A round takes seconds, so that those stretches
   // fall unevenly on few rounds: nine steady the medians.
   const r = await interleaved(9, {
-    quorvel: () => {
-      const found = quorvel.ElementJsonFileReference.findAll(refs);
-      if (found.length !== 100_000) throw new Error(`findAll found ${found.length}`);
-      return found;
-    },
+    quorvel: findAll(commented),
     peer: () => {
-      const found = webTreeSitterEntries(parser, refsText);
+      const found = webTreeSitterEntries(parser, commentedText);
       if (found.length !== 100_000) throw new Error(`web-tree-sitter walk found ${found.length}`);
       return found;
     },
   }, {
-    cpp: () => googleBenchmark('element_bench', [refsFile, '--benchmark_filter=bareParse|findElementReferences'],
+    cpp: () => googleBenchmark('element_bench', [commentedFile, '--benchmark_filter=bareParse|findElementReferences'],
       { repetitions: 1 }),
   });
-  const mb = (Buffer.byteLength(refsText) / 1e6).toFixed(1);
-  rows.push({ key: 'element-refs-wasm', measure: `ElementJsonFileReference.findAll, ${mb} MB, 100,000 entries`,
-    peer: 'web-tree-sitter parse + walk in JS', quorvel: r.quorvel, peerTime: r.peer, goal: 0.33 });
-  rows.push({ key: 'element-refs-bare', measure: `ElementJsonFileReference.findAll, ${mb} MB, 100,000 entries`,
-    peer: 'bare tree-sitter parse in C++', quorvel: r.quorvel, peerTime: r.bareParse, goal: 1.3 });
+  const measure = `ElementJsonFileReference.findAll, ${mb(commentedText)} MB, 100,000 entries, with a comment`;
+  rows.push({ key: 'element-refs-wasm', measure, peer: 'web-tree-sitter parse + walk in JS', quorvel: r.quorvel,
+    peerTime: r.peer, goal: 0.33 });
+  rows.push({ key: 'element-refs-bare', measure, peer: 'bare tree-sitter parse in C++', quorvel: r.quorvel,
+    peerTime: r.bareParse, goal: 1.3 });
   rows.push({ key: 'element-refs-cpp', measure: 'C++ reference walk alone (same text)', peer: 'bare tree-sitter parse in C++',
     quorvel: r.findElementReferences, peerTime: r.bareParse, goal: null });
   return rows;
@@ -378,7 +390,7 @@ async function uriMeasures() {
   });
   return [
     { key: 'uri-parse', measure: 'Uri.parse(x).toString(), 10,000 URLs', peer: 'new URL(x).href',
-      quorvel: parse.quorvel, peerTime: parse.peer, goal: 1.5 },
+      quorvel: parse.quorvel, peerTime: parse.peer, goal: 1.0 },
     { key: 'uri-file', measure: 'Uri.file(p).toString(), 10,000 paths', peer: 'url.pathToFileURL(p).href',
       quorvel: file.quorvel, peerTime: file.peer, goal: 0.5 },
   ];
@@ -428,7 +440,7 @@ function memoryMeasures(work) {
   const mib = (x) => x / (1 << 20);
   const detail = (xs) => `heap ${mib(median(xs.map((x) => x.heap))).toFixed(0)} MiB + outside ${mib(median(xs.map((x) => x.outside))).toFixed(0)} MiB`;
   return [{ key: 'memory', measure: '1,000,000 live ElementJsonFileReference (MiB)', peer: 'plain JS objects, same fields',
-    quorvel: mib(median(q.map((x) => x.total))), peerTime: mib(median(p.map((x) => x.total))), goal: 1.5, unit: 'MiB',
+    quorvel: mib(median(q.map((x) => x.total))), peerTime: mib(median(p.map((x) => x.total))), goal: 0.5, unit: 'MiB',
     note: `quorvel ${detail(q)}; plain ${detail(p)}` }];
 }
 

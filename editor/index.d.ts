@@ -147,10 +147,17 @@ export declare class ResourceIndex {
    * can be asked for while it runs.
    */
   scanSteps(): Generator<void, void, void>;
-  /** Every definition of app.<type>.<name>: base first, then qualifier directories by name. */
-  entries(type: string, name: string): ResourceEntry[];
-  /** The names of a type, sorted. */
-  names(type: string): string[];
+  /**
+   * Every definition of app.<type>.<name>: base first, then qualifier directories by name.
+   * With `project` (a project folder as `projectOf` gives it), only those inside it.
+   */
+  entries(type: string, name: string, options?: { project?: string }): ResourceEntry[];
+  /** The names of a type, sorted; with `project`, those defined inside that project. */
+  names(type: string, options?: { project?: string }): string[];
+  /** The innermost project folder (a path) that holds a file path or URL, or null. */
+  projectOf(uriOrPath: string): string | null;
+  /** The project folders found by the last scan, as paths. */
+  readonly projects: readonly string[];
   /** The types that have a name, sorted. */
   types(): string[];
   /** The URLs of the files that define app.<type>.<name>, each once. */

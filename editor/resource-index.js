@@ -72,6 +72,7 @@ class ResourceIndex {
     this.rawfileDirectories = new Map(); // rawfile directory path → { place, files }
     this.resourceDirectories = new Map(); // resource directory path → place
     this.rootProducts = new Map(); // resource root URL → names of the products that list it
+    this.projects = []; // project folders, as paths
     this.complete = false;
   }
 
@@ -89,6 +90,7 @@ class ResourceIndex {
     const detector = q.ProjectDetector.create(this.workspaceUrl);
     const projects = q.Project.findAll(detector);
     yield;
+    this.projects = projects.map((project) => project.getUri().fsPath());
     for (const project of projects) {
       const projectPath = localPath(project.getUri());
       const listed = listedModuleNames(project);
@@ -266,13 +268,33 @@ class ResourceIndex {
   }
 
   // Every definition of app.<type>.<name>: base first, then the qualifier directories by name.
-  entries(type, name) {
-    return [...(this.byKey.get(keyOf(type, name)) ?? [])].sort(entryOrder);
+  // With `project` (a project folder), only the definitions inside that project.
+  entries(type, name, { project } = {}) {
+    const list = this.byKey.get(keyOf(type, name)) ?? [];
+    return (project ? list.filter((e) => e.project === project) : [...list]).sort(entryOrder);
   }
 
-  // The names of a type, sorted.
-  names(type) {
-    return [...(this.namesByType.get(type)?.keys() ?? [])].sort(byText);
+  // The names of a type, sorted; with `project`, those defined inside that project.
+  names(type, { project } = {}) {
+    const names = [...(this.namesByType.get(type)?.keys() ?? [])];
+    const inProject = (name) => this.byKey.get(keyOf(type, name)).some((e) => e.project === project);
+    return (project ? names.filter(inProject) : names).sort(byText);
+  }
+
+  // The innermost project folder that holds a path or URL, or null.
+  projectOf(uriOrPath) {
+    let filePath;
+    try {
+      filePath = fileURLToPath(toFileUrl(uriOrPath));
+    } catch {
+      return null;
+    }
+    let best = null;
+    for (const project of this.projects) {
+      const inside = filePath === project || filePath.startsWith(project.endsWith(path.sep) ? project : project + path.sep);
+      if (inside && (best === null || project.length > best.length)) best = project;
+    }
+    return best;
   }
 
   // The types that have at least one name, sorted.

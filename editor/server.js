@@ -4,7 +4,7 @@
 // (the client's root folder) is read in slices of a few milliseconds between which the event
 // loop turns, so requests are answered while a large workspace is still being read.
 const fs = require('node:fs');
-const { fileURLToPath } = require('node:url');
+const { fileURLToPath, pathToFileURL } = require('node:url');
 const { performance } = require('node:perf_hooks');
 const {
   createConnection,
@@ -123,10 +123,18 @@ function startServer(input = process.stdin, output = process.stdout) {
     return entry ? { kind: 'resource', type: entry.type, name: entry.name } : null;
   }
 
-  function definitionsOf(target) {
+  // The definitions a reference in `uri` leads to: those of its own project when it has any
+  // (a workspace often holds several applications that reuse names), else all.
+  function entriesFor(uri, type, name) {
+    const project = index.projectOf(uri);
+    const own = project ? index.entries(type, name, { project }) : [];
+    return own.length > 0 ? own : index.entries(type, name);
+  }
+
+  function definitionsOf(target, uri) {
     if (!index) return [];
     if (target.kind === 'rawfile') return index.rawfiles(target.name).map((f) => ({ uri: f.uri, range: ZERO }));
-    return index.entries(target.type, target.name).map((e) => ({ uri: e.uri, range: e.nameRange ?? ZERO }));
+    return entriesFor(uri, target.type, target.name).map((e) => ({ uri: e.uri, range: e.nameRange ?? ZERO }));
   }
 
   function diagnosticsOf(doc) {
@@ -224,7 +232,8 @@ function startServer(input = process.stdin, output = process.stdout) {
   }
 
   connection.onInitialize((params) => {
-    const root = params.rootUri ?? params.workspaceFolders?.[0]?.uri ?? null;
+    // Older clients give only a path.
+    const root = params.rootUri ?? params.workspaceFolders?.[0]?.uri ?? (params.rootPath ? pathToFileURL(params.rootPath).href : null);
     workspaceFolder = root && root.startsWith('file:') ? root : null;
     watchRegistration = params.capabilities?.workspace?.didChangeWatchedFiles?.dynamicRegistration === true;
     return {
@@ -303,14 +312,14 @@ function startServer(input = process.stdin, output = process.stdout) {
 
   connection.onDefinition(({ textDocument, position }) => {
     const target = targetAt(textDocument.uri, position);
-    return target ? definitionsOf(target) : null;
+    return target ? definitionsOf(target, textDocument.uri) : null;
   });
 
   connection.onReferences(({ textDocument, position, context }) => {
     const target = targetAt(textDocument.uri, position);
     if (!target) return null;
     const found = target.kind === 'rawfile' ? references.references('rawfile', target.name) : references.references(target.type, target.name);
-    return [...(context?.includeDeclaration ? definitionsOf(target) : []), ...found];
+    return [...(context?.includeDeclaration ? definitionsOf(target, textDocument.uri) : []), ...found];
   });
 
   connection.onHover(({ textDocument, position }) => {
@@ -324,7 +333,7 @@ function startServer(input = process.stdin, output = process.stdout) {
       const lines = files.length === 0 ? ['No rawfile directory holds this file.'] : files.map((f) => `- ${f.module ?? 'AppScope'}: \`${f.path}\``);
       return { contents: { kind: MarkupKind.Markdown, value: [`**$rawfile('${target.name}')**`, '', ...lines].join('\n') }, range };
     }
-    const entries = index.entries(target.type, target.name);
+    const entries = entriesFor(textDocument.uri, target.type, target.name);
     const title = `**app.${target.type}.${target.name}**  \`$${target.type}:${target.name}\``;
     const lines = entries.length === 0
       ? [ready ? 'Defined nowhere in this workspace.' : 'Not found yet: the workspace is still being read.']
@@ -345,8 +354,10 @@ function startServer(input = process.stdin, output = process.stdout) {
       const types = [...new Set([...index.types(), ...RESOURCE_TYPES])].sort();
       return types.map((t) => (context.form === 'json' ? item(`$${t}:`, `$${t}:`, CompletionItemKind.Module) : item(`app.${t}.`, `app.${t}.`, CompletionItemKind.Module)));
     }
-    return index.names(context.type).map((name) => {
-      const [first] = index.entries(context.type, name);
+    const project = index.projectOf(textDocument.uri);
+    const own = project ? index.names(context.type, { project }) : [];
+    return (own.length > 0 ? own : index.names(context.type)).map((name) => {
+      const [first] = entriesFor(textDocument.uri, context.type, name);
       const detail = first ? (first.kind === 'string' ? first.value : first.kind === 'file' ? first.value : undefined) : undefined;
       return item(name, name, CompletionItemKind.Value, detail);
     });

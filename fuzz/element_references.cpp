@@ -114,7 +114,7 @@ std::uint32_t codePointsBefore(std::string_view text, std::uint32_t offset) {
 }
 
 void checkAgainstPlainWalk(std::string_view text,
-                           const std::vector<ElementReferenceEntry>& entries) {
+                           const quorvel::references::ElementReferenceEntries& entries) {
   quorvel::utils::tree_sitter::Parser parser =
       quorvel::utils::tree_sitter::Parser::forLanguage(tree_sitter_json());
   const quorvel::utils::tree_sitter::Tree tree = parser.parse(text);
@@ -140,7 +140,7 @@ void checkAgainstPlainWalk(std::string_view text,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::vector<ElementReferenceEntry> entries =
+  const quorvel::references::ElementReferenceEntries entries =
       quorvel::references::findElementReferences(text);
   for (const ElementReferenceEntry& entry : entries) {
     (void)entry.textsIn(text).toEtsFormat();

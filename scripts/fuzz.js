@@ -47,6 +47,12 @@ const SETTINGS = {
     seeds: elementSeeds,
     table: ['element_json_file_reference_test.cpp'],
   },
+  strict_json_entries: {
+    dict: 'element.dict',
+    maxLen: 8192,
+    seeds: strictJsonSeeds,
+    table: ['strict_json_entries_test.cpp'],
+  },
 };
 
 // Every target with its settings, by name; settings that name no target are an error, so
@@ -225,6 +231,20 @@ function* elementSeeds() {
   for (const file of workspaceFiles((full, name) =>
     name.endsWith('.json') && path.basename(path.dirname(full)) === 'element')) {
     yield fs.readFileSync(file);
+  }
+}
+
+// The element files, and choice streams for the target's generator (a first byte of 0xFF).
+function* strictJsonSeeds() {
+  yield* elementSeeds();
+  let state = 22;
+  for (let n = 0; n < 256; n++) {
+    const bytes = [0xff];
+    for (let i = 0; i < 64 + n * 8; i++) {
+      state = (state * 1103515245 + 12345) >>> 0;
+      bytes.push(state >>> 24);
+    }
+    yield Buffer.from(bytes);
   }
 }
 

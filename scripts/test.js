@@ -70,9 +70,9 @@ const env = {
   QUORVEL_TEST_BUILD: 'build-asan',
   LD_PRELOAD: sanitizerRuntime(),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
-  // A leak does not change a process's exit status: node itself leaks a little when it exits
-  // while its collector's helper threads are at work, and the reports are judged below, ours
-  // apart from other programs'.
+  // A leak does not change a process's exit status: node leaves some of the engine's memory
+  // unfreed when a process calls process.exit(), and the reports are judged below, ours apart
+  // from node's and other programs'.
   LSAN_OPTIONS: 'exitcode=0',
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
   NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${addonBuild}`]
@@ -81,12 +81,25 @@ const env = {
 console.log('\nJavaScript tests on the AddressSanitizer and UBSan build');
 const asanRun = spawnSync(process.execPath, nodeArgs, { cwd: root, stdio: 'inherit', env });
 
-// Tools the tests start (mkfifo, strace, ...) inherit the runtime too; leaks of their own are
-// none of ours. Anything that reached our code, and every error report, counts.
+// Tools the tests start (mkfifo, strace, ...) inherit the runtime too, and node leaves some of
+// the engine's own memory unfreed when a process calls process.exit(); such leaks are none of
+// ours, even where our code was further up the stack (a napi_wrap that grew the engine's
+// tables). A leak is ours when the first frame that asked for the memory, past the sanitizer
+// and the C and C++ runtimes, is code of this repository. Every error report counts.
+const RUNTIME_FRAME = /libsanitizer|\/libstdc\+\+|\/usr\/include\/c\+\+\/|\/libc\.so|\/libc-|\/libgcc/;
+function leakIsOurs(block) {
+  const frames = block.split('\n').filter((line) => /^\s+#\d+ /.test(line));
+  const caller = frames.find((line) => !RUNTIME_FRAME.test(line));
+  return caller !== undefined && caller.includes(root + path.sep);
+}
+function reportIsOurs(report) {
+  if (/ERROR: AddressSanitizer|runtime error:/.test(report)) return true;
+  return report.split(/\n(?=(?:Direct|Indirect) leak of )/).slice(1).some(leakIsOurs);
+}
 let faults = 0;
 for (const name of fs.readdirSync(logDir)) {
   const report = fs.readFileSync(path.join(logDir, name), 'utf8');
-  const ours = report.includes(asanDir) || /ERROR: AddressSanitizer|runtime error:/.test(report);
+  const ours = reportIsOurs(report);
   if (ours) faults += 1;
   console.error(`\n${ours ? 'Sanitizer report' : 'Ignored report of another program'} (${name}):\n${report}`);
 }

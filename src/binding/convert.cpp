@@ -1,5 +1,7 @@
 #include "binding/convert.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "binding/json_decoder.h"
@@ -173,20 +175,35 @@ Result<napi_value> nullValue(napi_env env) {
   return value;
 }
 
-Result<napi_value> newArray(napi_env env, std::size_t length) {
-  napi_value array;
-  const napi_status status = napi_create_array_with_length(env, length, &array);
+Result<napi_value> arrayOf(napi_env env, std::span<const napi_value> elements) {
+  // What assignment would make on an array of its own.
+  constexpr auto kElementMember =
+      static_cast<napi_property_attributes>(napi_writable | napi_enumerable | napi_configurable);
+  napi_value array = nullptr;
+  napi_status status = napi_create_array_with_length(env, elements.size(), &array);
   if (status != napi_ok) return fail(status, "Failed to create napi Array");
-  return array;
-}
-
-Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value element) {
-  const napi_status status =
-      napi_set_element(env, array, static_cast<std::uint32_t>(index), element);
-  if (status != napi_ok) {
-    return fail(status, "Failed to set element with index `" + std::to_string(index) + "`");
+  // Defined in batches, each element under its index as a string key.
+  constexpr std::size_t kBatch = 64;
+  std::array<napi_property_descriptor, kBatch> batch;
+  for (std::size_t start = 0; start < elements.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, elements.size() - start);
+    for (std::size_t i = 0; i < count; ++i) {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, start + i).ptr;
+      napi_value key = nullptr;
+      status = napi_create_string_latin1(env, digits, static_cast<std::size_t>(end - digits), &key);
+      if (status != napi_ok) {
+        return fail(status, "Failed to set element with index `" + std::to_string(start + i) + "`");
+      }
+      batch[i] = {nullptr,        key,    nullptr, nullptr, nullptr, elements[start + i],
+                  kElementMember, nullptr};
+    }
+    status = napi_define_properties(env, array, count, batch.data());
+    if (status != napi_ok) {
+      return fail(status, "Failed to set element with index `" + std::to_string(start) + "`");
+    }
   }
-  return done();
+  return array;
 }
 
 Result<napi_value> elementOf(napi_env env, napi_value array, std::size_t index) {
@@ -279,12 +296,15 @@ class Converter {
       case JsonValue::Kind::String:
         return fromString(env_, json.asString());
       case JsonValue::Kind::Array: {
-        const utils::json::JsonArray elements = json.asArray();
-        QUORVEL_TRY(array, newArray(env_, elements.size()));
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-          QUORVEL_TRY(element, convert(elements[i]));
-          QUORVEL_CHECK(setElement(env_, array, i, element));
+        // Nested arrays are made and gone from the stack before this one's next element.
+        const std::size_t base = elements_.size();
+        for (const JsonValue& element : json.asArray()) {
+          QUORVEL_TRY(converted, convert(element));
+          elements_.push_back(converted);
         }
+        Result<napi_value> array =
+            arrayOf(env_, std::span<const napi_value>(elements_).subspan(base));
+        elements_.resize(base);
         return array;
       }
       case JsonValue::Kind::Object: {
@@ -313,6 +333,7 @@ class Converter {
   napi_env env_;
   PropertyKeys keys_;
   std::vector<napi_property_descriptor> descriptors_;
+  std::vector<napi_value> elements_;
 };
 
 }  // namespace

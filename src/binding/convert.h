@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,20 +65,24 @@ Result<napi_value> fromStringProperties(
     napi_env env, PropertyKeys& keys,
     std::initializer_list<std::pair<std::string_view, std::string_view>> properties);
 
-Result<napi_value> newArray(napi_env env, std::size_t length);
-Outcome setElement(napi_env env, napi_value array, std::size_t index, napi_value element);
 Result<napi_value> elementOf(napi_env env, napi_value array, std::size_t index);
 
-// Builds an array of `items.size()` elements, each made by `convert(item)`; the first failure
-// ends the conversion.
+// A new array of `elements`, in order: every array the module makes natively comes from here.
+// The elements are defined, not assigned, so that a setter or read-only element that code put
+// on Array.prototype or Object.prototype never meets them.
+Result<napi_value> arrayOf(napi_env env, std::span<const napi_value> elements);
+
+// An array of `items.size()` elements, each made by `convert(item)`; the first failure ends
+// the conversion.
 template <typename Item, typename Convert>
 Result<napi_value> fromArray(napi_env env, std::vector<Item>& items, Convert&& convert) {
-  QUORVEL_TRY(array, newArray(env, items.size()));
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    QUORVEL_TRY(element, convert(items[i]));
-    QUORVEL_CHECK(setElement(env, array, i, element));
+  std::vector<napi_value> elements;
+  elements.reserve(items.size());
+  for (Item& item : items) {
+    QUORVEL_TRY(element, convert(item));
+    elements.push_back(element);
   }
-  return array;
+  return arrayOf(env, elements);
 }
 
 }  // namespace quorvel::binding

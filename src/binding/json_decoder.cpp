@@ -13,6 +13,7 @@
 #include "binding/script.h"
 #include "binding/thread_state.h"
 #include "utils/json/json5_reader.h"
+#include "utils/memory/large_allocator.h"
 
 namespace quorvel::binding {
 
@@ -26,15 +27,15 @@ using utils::json::JsonValue;
 // the globals do not reach it. Each object starts as a copy of its shape's template, whose
 // members are defined (so "__proto__" too is an own member); assignment then only
 // overwrites own data members and can meet nothing on a prototype. Copying the template is
-// also how the engine makes objects of one shape fastest. The templates outlive the call:
-// the environment's shape registry numbers every shape it has sent, so a document sends
-// only shapes the decoder has not seen, and their keys. An array element, though, is new
-// on assignment: a setter or read-only element that code put on Array.prototype or
-// Object.prototype would meet it. Short arrays are array literals, which define their
-// elements; for a longer one the document checks once that neither prototype holds an
-// element and assigns, or else takes Array.from over an array-like without a prototype,
-// which defines them too. The decoder's own tables have no prototype, and each shape's list
-// of keys is an array whose elements Array.from defined, so that its length is a plain read.
+// also how the engine makes objects of one shape fastest. The templates outlive the call,
+// within a bound (kMostKeptShapes): the environment's shape registry numbers every shape it
+// has sent, so a document sends only shapes the decoder has not seen, and their keys. An array
+// element, though, is new on assignment: a setter or read-only element that code put on
+// Array.prototype or Object.prototype would meet it. Short arrays are array literals, which define
+// their elements; for a longer one the document checks once that neither prototype holds an element
+// and assigns, or else takes Array.from over an array-like without a prototype, which defines them
+// too. The decoder's own tables have no prototype, and each shape's list of keys is an array whose
+// elements Array.from defined, so that its length is a plain read.
 //
 // A store whose key varies from call to call is slow in the engine once it has met many
 // keys, and one loop over all shapes meets them all. So the first shapes each get a builder
@@ -133,7 +134,7 @@ constexpr const char* kDecoderHead = R"js((function () {
 // After the builders.
 constexpr const char* kDecoderTail = R"js(  ];
 
-  return function decode(tapeArray, numberArray, asciiPool, otherPool, firstShape) {
+  return function decode(tapeArray, numberArray, asciiPool, otherPool, firstShape, keep) {
     tape = tapeArray;
     numbers = numberArray;
     ascii = asciiPool;
@@ -170,6 +171,12 @@ constexpr const char* kDecoderTail = R"js(  ];
       return value();
     } finally {
       tape = numbers = ascii = other = undefined;
+      if (!keep) {
+        templates = { __proto__: null };
+        shapeKeys = { __proto__: null };
+        shapeBuilders = { __proto__: null };
+        nextBuilder = 0;
+      }
     }
   };
 })())js";
@@ -197,20 +204,39 @@ std::string decoderSource() {
   return source;
 }
 
-// Beyond this the buffers of a tape go back to the system once it is decoded.
-constexpr std::size_t kMostSpareTapeBytes = std::size_t{32} << 20;
-
-// The buffers of this thread's last tape, for its next: a large document then takes its
-// tape's memory warm instead of faulting fresh pages in as the buffers grow.
-thread_local JsonTape spareTape;
-
-JsonTape takeSpareTape() noexcept {
-  return std::exchange(spareTape, JsonTape{});
+void unmapTapeBuffer(napi_env, void* data, void* hint) {
+  utils::memory::deallocate(data, reinterpret_cast<std::uintptr_t>(hint));
 }
 
-void keepSpareTape(JsonTape&& tape) noexcept {
-  if (tape.capacityBytes() <= kMostSpareTapeBytes) spareTape = std::move(tape);
+// The buffer a tape of `bytes` crosses in, and in `data` its memory. A large one is mapped
+// for it and unmapped as soon as the engine lets go of it: memory the runtime allocated
+// would go back to its allocator, which may keep it. Where the runtime takes no outside
+// memory, its own.
+Result<napi_value> tapeBuffer(napi_env env, std::size_t bytes, void*& data) {
+  napi_value buffer = nullptr;
+  if (utils::memory::kMapsLargeBlocks && bytes >= utils::memory::kLargeBlockBytes) {
+    void* block = utils::memory::allocate(bytes);
+    const napi_status status =
+        napi_create_external_arraybuffer(env, block, bytes, unmapTapeBuffer,
+                                         reinterpret_cast<void*>(std::uintptr_t{bytes}), &buffer);
+    if (status == napi_ok) {
+      data = block;
+      return buffer;
+    }
+    utils::memory::deallocate(block, bytes);
+    if (status != napi_no_external_buffers_allowed) {
+      return fail(status, "Failed to create napi ArrayBuffer");
+    }
+  }
+  const napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
+  if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
+  return buffer;
 }
+
+// The shapes whose templates the decoder keeps between documents, and the bytes of their
+// signatures (4 per key and the key's own): a few MiB of the engine's heap at most.
+constexpr std::size_t kMostKeptShapes = 4096;
+constexpr std::size_t kMostKeptShapeBytes = std::size_t{256} << 10;
 
 Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& tape,
                               JsonShapeRegistry& registry) {
@@ -218,10 +244,9 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
   const std::size_t numbersOffset = (integers * sizeof(std::int32_t) + 7) & ~std::size_t{7};
   const std::size_t bytes = numbersOffset + tape.numbers.size() * sizeof(double);
   void* data = nullptr;
-  napi_value buffer = nullptr;
-  napi_value args[5] = {};
-  napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
-  if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
+  QUORVEL_TRY(buffer, tapeBuffer(env, bytes, data));
+  napi_value args[6] = {};
+  napi_status status = napi_ok;
   auto* bytesOut = static_cast<unsigned char*>(data);
   unsigned char* out = bytesOut;
   const auto put = [&out](const auto& part) {
@@ -248,24 +273,29 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& 
   if (status != napi_ok) return fail(status, "Failed to create napi string value");
   status = napi_create_int32(env, tape.firstShape, &args[4]);
   if (status != napi_ok) return fail(status, "Failed to create napi i32 value");
+  if (tape.firstShape == 0) registry = {};
+  // Templates are kept only within the bound; past it the decoder forgets them all once the
+  // value is built, and the next document starts over.
+  std::size_t addedBytes = 0;
+  for (const auto& entry : tape.newShapes) addedBytes += entry.first.size();
+  const bool keep = registry.shapes.size() + tape.newShapes.size() <= kMostKeptShapes &&
+                    registry.signatureBytes + addedBytes <= kMostKeptShapeBytes;
+  status = napi_get_boolean(env, keep, &args[5]);
+  if (status != napi_ok) return fail(status, "Failed to get napi boolean");
   // A decoder that fails part way keeps whatever templates it made; the shapes enter the
   // registry only once it succeeds, so the next document sends them again.
-  if (tape.firstShape == 0) registry.clear();
   napi_value receiver = nullptr;
   napi_value result = nullptr;
   status = napi_get_undefined(env, &receiver);
-  if (status == napi_ok) status = napi_call_function(env, receiver, decoder, 5, args, &result);
+  if (status == napi_ok) status = napi_call_function(env, receiver, decoder, 6, args, &result);
   if (status != napi_ok) return fail(status, "Failed to build the JSON value");
-  for (const auto& [signature, shape] : tape.newShapes) registry.emplace(signature, shape);
+  if (!keep) {
+    registry = {};
+    return result;
+  }
+  for (const auto& [signature, shape] : tape.newShapes) registry.shapes.emplace(signature, shape);
+  registry.signatureBytes += addedBytes;
   return result;
-}
-
-// Decodes `tape`, then keeps its buffers for the thread's next tape.
-Result<napi_value> decodeAndKeep(napi_env env, napi_value decoder, JsonTape&& tape,
-                                 JsonShapeRegistry& registry) {
-  Result<napi_value> decoded = decodeTape(env, decoder, tape, registry);
-  keepSpareTape(std::move(tape));
-  return decoded;
 }
 
 // The installed decoder, or nullptr in the result when there is none.
@@ -297,9 +327,9 @@ Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder == nullptr) return nullptr;
   JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
-  std::optional<JsonTape> tape = tapeOf(json, registry, takeSpareTape());
+  std::optional<JsonTape> tape = tapeOf(json, registry);
   if (!tape) return nullptr;
-  return decodeAndKeep(env, decoder, std::move(*tape), registry);
+  return decodeTape(env, decoder, *tape, registry);
 }
 
 Result<napi_value> fromJson5(napi_env env, std::string_view text,
@@ -307,12 +337,12 @@ Result<napi_value> fromJson5(napi_env env, std::string_view text,
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder != nullptr) {
     JsonShapeRegistry& registry = JsonDecoderSlot::current().shapes();
-    auto tape = tapeOfJson5(text, registry, takeSpareTape());
+    auto tape = tapeOfJson5(text, registry);
     if (!tape) {
       error = std::move(tape.error());
       return nullptr;
     }
-    if (tape.value()) return decodeAndKeep(env, decoder, std::move(*tape.value()), registry);
+    if (tape.value()) return decodeTape(env, decoder, *tape.value(), registry);
   }
   auto json = utils::json::parseJson5(text);
   if (!json) {

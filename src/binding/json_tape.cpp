@@ -17,10 +17,6 @@ namespace {
 
 using utils::json::JsonValue;
 
-// Beyond this many shapes the registry starts over, so that documents of ever new shapes
-// do not pile up templates.
-constexpr std::size_t kMostShapes = std::size_t{1} << 14;
-
 // Well below the engine's longest string, so that each pool can be made.
 constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
 
@@ -48,11 +44,8 @@ void appendToSignature(std::string& signature, std::string_view key) {
 // What both writers share: the pools, the numbers, and the numbering of keys and shapes.
 class TapeBuilder {
  public:
-  TapeBuilder(const JsonShapeRegistry& registry, JsonTape room)
-      : tape_(std::move(room)), registry_(registry) {
-    tape_.clear();
-    tape_.firstShape =
-        registry.size() < kMostShapes ? static_cast<std::int32_t>(registry.size()) : 0;
+  explicit TapeBuilder(const JsonShapeRegistry& registry) : registry_(registry) {
+    tape_.firstShape = static_cast<std::int32_t>(registry.shapes.size());
     tape_.keyTable.push_back(0);
     tape_.shapeTable.push_back(0);
   }
@@ -78,7 +71,7 @@ class TapeBuilder {
   std::int32_t shapeOf(const std::string& signature) {
     // When the registry starts over, the decoder forgets its templates.
     if (tape_.firstShape > 0) {
-      if (const auto found = registry_.find(signature); found != registry_.end()) {
+      if (const auto found = registry_.shapes.find(signature); found != registry_.shapes.end()) {
         return found->second;
       }
     }
@@ -448,39 +441,21 @@ class StreamWriter : public TapeBuilder {
   // Room for sortMembers.
   std::vector<std::size_t> order_;
   std::vector<Member> sorted_;
-  std::vector<std::int32_t> ops_;
-  std::vector<double> numbers_;
-  std::string ascii_;
-  std::u16string other_;
+  utils::memory::LargeVector<std::int32_t> ops_;
+  utils::memory::LargeVector<double> numbers_;
+  utils::memory::LargeBasicString<char> ascii_;
+  utils::memory::LargeBasicString<char16_t> other_;
 };
 
 }  // namespace
 
-void JsonTape::clear() noexcept {
-  keyTable.clear();
-  shapeTable.clear();
-  ops.clear();
-  numbers.clear();
-  ascii.clear();
-  other.clear();
-  firstShape = 0;
-  newShapes.clear();
-}
-
-std::size_t JsonTape::capacityBytes() const noexcept {
-  return (keyTable.capacity() + shapeTable.capacity() + ops.capacity()) * sizeof(std::int32_t) +
-         numbers.capacity() * sizeof(double) + ascii.capacity() +
-         other.capacity() * sizeof(char16_t);
-}
-
-std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry,
-                               JsonTape room) {
-  return TreeWriter(registry, std::move(room)).run(json);
+std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry) {
+  return TreeWriter(registry).run(json);
 }
 
 utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
-    std::string_view text, const JsonShapeRegistry& registry, JsonTape room) {
-  StreamWriter writer(registry, std::move(room));
+    std::string_view text, const JsonShapeRegistry& registry) {
+  StreamWriter writer(registry);
   if (auto error = utils::json::parseJson5Into(text, writer)) {
     return utils::unexpected(std::move(*error));
   }

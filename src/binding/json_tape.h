@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "utils/expected.h"
 #include "utils/json/json5_error.h"
 #include "utils/json/json_value.h"
+#include "utils/memory/large_allocator.h"
 
 namespace quorvel::binding {
 
@@ -50,16 +52,22 @@ template <typename T>
 class TapeBuffer {
  public:
   TapeBuffer() = default;
+  ~TapeBuffer() { release(); }
   TapeBuffer(TapeBuffer&& other) noexcept
-      : data_(std::move(other.data_)),
+      : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
         capacity_(std::exchange(other.capacity_, 0)) {}
   TapeBuffer& operator=(TapeBuffer&& other) noexcept {
-    data_ = std::move(other.data_);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
+    if (this != &other) {
+      release();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
     return *this;
   }
+  TapeBuffer(const TapeBuffer&) = delete;
+  TapeBuffer& operator=(const TapeBuffer&) = delete;
 
   void push_back(T item) {
     if (size_ == capacity_) [[unlikely]] {
@@ -71,35 +79,41 @@ class TapeBuffer {
     if (capacity_ - size_ < count) [[unlikely]] {
       grow(count);
     }
-    if (count != 0) std::memcpy(data_.get() + size_, items, count * sizeof(T));
+    if (count != 0) std::memcpy(data_ + size_, items, count * sizeof(T));
     size_ += count;
   }
   // Shortens the buffer to its first `size` items.
   void truncate(std::size_t size) noexcept {
     if (size < size_) size_ = size;
   }
-  void clear() noexcept { size_ = 0; }
 
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
   [[nodiscard]] std::size_t capacity() const noexcept { return capacity_; }
-  [[nodiscard]] const T* data() const noexcept { return data_.get(); }
-  [[nodiscard]] const T* begin() const noexcept { return data_.get(); }
-  [[nodiscard]] const T* end() const noexcept { return data_.get() + size_; }
+  [[nodiscard]] const T* data() const noexcept { return data_; }
+  [[nodiscard]] const T* begin() const noexcept { return data_; }
+  [[nodiscard]] const T* end() const noexcept { return data_ + size_; }
   T& operator[](std::size_t at) noexcept { return data_[at]; }
   T operator[](std::size_t at) const noexcept { return data_[at]; }
 
  private:
+  static_assert(std::is_trivially_copyable_v<T>);
+
   // Room for `more` items beyond the size, at least doubling.
   [[gnu::noinline]] void grow(std::size_t more) {
     const std::size_t capacity = std::max({2 * capacity_, size_ + more, std::size_t{1024}});
-    auto data = std::make_unique_for_overwrite<T[]>(capacity);
-    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_ * sizeof(T));
-    data_ = std::move(data);
+    T* data = static_cast<T*>(utils::memory::allocate(capacity * sizeof(T)));
+    if (size_ != 0) std::memcpy(data, data_, size_ * sizeof(T));
+    release();
+    data_ = data;
     capacity_ = capacity;
   }
+  void release() noexcept {
+    if (data_ != nullptr) utils::memory::deallocate(data_, capacity_ * sizeof(T));
+    data_ = nullptr;
+  }
 
-  std::unique_ptr<T[]> data_;
+  T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };
@@ -108,31 +122,25 @@ struct JsonTape {
   std::vector<std::int32_t> keyTable;
   std::vector<std::int32_t> shapeTable;
   TapeBuffer<std::int32_t> ops;
-  std::vector<double> numbers;
+  utils::memory::LargeVector<double> numbers;
   TapeBuffer<char> ascii;
   // UTF-16, the engine's own form of such strings, so that making the pool is one copy.
-  std::u16string other;
+  utils::memory::LargeBasicString<char16_t> other;
   // The number of the first shape in the shape table: the registry's size, or 0 when the
   // registry starts over.
   std::int32_t firstShape = 0;
   // The shapes of the shape table by signature, for the registry once the decoder has them.
   std::unordered_map<std::string, std::int32_t> newShapes;
-
-  // Empties the tape, keeping the room its buffers have.
-  void clear() noexcept;
-  // The bytes its buffers have room for.
-  [[nodiscard]] std::size_t capacityBytes() const noexcept;
 };
 
 // The tape of `json`, numbering shapes after those in `registry`, which it only reads;
-// nullopt when the texts would outgrow the pools. It is written in the buffers of `room`,
-// whose content is dropped.
+// nullopt when the texts would outgrow the pools.
 std::optional<JsonTape> tapeOf(const utils::json::JsonValue& json,
-                               const JsonShapeRegistry& registry, JsonTape room = {});
+                               const JsonShapeRegistry& registry);
 
 // The tape of the JSON5 `text`, the same as tapeOf(parseJson5(text)); the error is the one
 // parseJson5 gives.
 utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
-    std::string_view text, const JsonShapeRegistry& registry, JsonTape room = {});
+    std::string_view text, const JsonShapeRegistry& registry);
 
 }  // namespace quorvel::binding

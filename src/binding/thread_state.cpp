@@ -182,7 +182,7 @@ JsonDecoderSlot& JsonDecoderSlot::current() {
 
 void JsonDecoderSlot::clear(napi_env env) {
   drop(env, ref_);
-  shapes_.clear();
+  shapes_ = {};
 }
 
 InstanceFactorySlot& InstanceFactorySlot::current() {

@@ -90,8 +90,12 @@ class ConstructorTable {
   std::array<napi_ref, kClassCount> prototypes_{};
 };
 
-// Object shapes by signature (see json_decoder.cpp), each numbered as the decoder knows it.
-using JsonShapeRegistry = std::unordered_map<std::string, std::int32_t>;
+// The object shapes the decoder holds templates for (see json_decoder.cpp): each signature
+// with its number as the decoder knows it, and the bytes of all signatures.
+struct JsonShapeRegistry {
+  std::unordered_map<std::string, std::int32_t> shapes;
+  std::size_t signatureBytes = 0;
+};
 
 // The decoder function of json_decoder.h, held by a strong reference, and the shapes it
 // holds templates for.

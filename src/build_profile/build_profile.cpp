@@ -24,13 +24,13 @@ bool isProfileOfKind(const JsonValue& value, ProfileKind kind) {
 }
 
 std::optional<BuildProfile> loadBuildProfile(const std::string& path, ProfileKind kind) {
-  std::string text = utils::fs::readTextFile(path);
+  utils::fs::FileText text = utils::fs::readTextFile(path);
   auto parsed = utils::json::parseJson5(text);
   if (!parsed || !isProfileOfKind(parsed.value(), kind)) return std::nullopt;
   return BuildProfile{std::move(text), std::move(parsed).value()};
 }
 
-void reloadBuildProfile(std::string_view directory, ProfileKind kind, std::string& text,
+void reloadBuildProfile(std::string_view directory, ProfileKind kind, utils::fs::FileText& text,
                         utils::json::JsonDocument& parsed) {
   std::optional<BuildProfile> profile = loadBuildProfile(buildProfilePath(directory), kind);
   if (!profile) return;

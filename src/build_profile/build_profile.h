@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "utils/fs/file_system.h"
 #include "utils/json/json_document.h"
 
 namespace quorvel::build_profile {
@@ -15,7 +16,7 @@ enum class ProfileKind : std::uint8_t { Project, Module };
 
 // A profile as read: the whole text, and that text parsed; both from one read.
 struct BuildProfile {
-  std::string text;
+  utils::fs::FileText text;
   utils::json::JsonDocument parsed;
 };
 
@@ -33,7 +34,7 @@ struct BuildProfile {
 
 // Reads the profile of `directory` again and, only when it is a valid profile of `kind`,
 // replaces `text` and `parsed` together; otherwise leaves both as they were.
-void reloadBuildProfile(std::string_view directory, ProfileKind kind, std::string& text,
+void reloadBuildProfile(std::string_view directory, ProfileKind kind, utils::fs::FileText& text,
                         utils::json::JsonDocument& parsed);
 
 }  // namespace quorvel::build_profile

@@ -24,11 +24,14 @@ std::optional<ElementJsonFile> ElementJsonFile::fromPath(std::string_view fsPath
   if (!fsPath.ends_with(kSuffix)) return std::nullopt;
   const std::string path(fsPath);
   if (!utils::fs::isRegularFile(path)) return std::nullopt;
-  return ElementJsonFile{std::make_shared<const std::string>(utils::fs::readTextFile(path))};
+  ElementJsonFile file{nullptr, utils::fs::TextRead::Read};
+  file.reload(path);
+  return file;
 }
 
 void ElementJsonFile::reload(const std::string& fsPath) {
-  content = std::make_shared<const std::string>(utils::fs::readTextFile(fsPath));
+  content =
+      std::make_shared<const utils::fs::FileText>(utils::fs::readTextFile(fsPath, contentRead));
 }
 
 std::vector<std::string> listElementJsonFiles(const std::string& dirFsPath) {

@@ -9,13 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/fs/file_system.h"
+
 namespace quorvel::files {
 
 struct ElementJsonFile {
   // The whole file as last read; empty when it could not be read as UTF-8 text. Never
   // changed in place: a reload puts a new text here, so whoever shares the old one (the
   // references found in it) keeps it as it was. Never null.
-  std::shared_ptr<const std::string> content;
+  std::shared_ptr<const utils::fs::FileText> content;
+  // How the read that gave `content` went: why it is empty, when it is.
+  utils::fs::TextRead contentRead = utils::fs::TextRead::Read;
 
   // A record for `fsPath` when it ends in exactly ".json" and names a regular file
   // (links followed). Its content is empty when the file is unreadable or not UTF-8.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/fs/file_system.h"
 #include "utils/json/json_document.h"
 #include "utils/uri/uri.h"
 
@@ -16,7 +17,7 @@ struct Module {
   std::string name;  // the profile's top-level "name" when made; reload keeps it
   utils::uri::Uri uri;
   utils::uri::Uri buildProfileUri;
-  std::string buildProfileContent;
+  utils::fs::FileText buildProfileContent;
   utils::json::JsonDocument parsedBuildProfile;  // always a module profile
 
   // `path` is a file-system path or URL, read as Uri::file reads it. The directory itself

@@ -22,12 +22,30 @@ enum class EntryType : std::uint8_t { Unknown, Directory, Regular, Symlink, Othe
 // Windows reparse point counts as a link.
 [[nodiscard]] EntryType typeOf(const std::string& path) noexcept;
 
-// How a whole-file read ended.
-enum class ReadResult : std::uint8_t { Done, Missing, NotRegular, Failed };
+// What opening a file to read it found.
+enum class OpenResult : std::uint8_t { Opened, Missing, NotRegular, Failed };
 
-// Reads the whole file at `path` (links followed) into `content` when it is a regular file.
-// Opening never blocks, so a FIFO without writer or a device is refused, not waited on.
-[[nodiscard]] ReadResult readRegularFile(const std::string& path, std::string& content);
+// An open regular file, read from start to end.
+class RegularFile {
+ public:
+  RegularFile() noexcept = default;
+  ~RegularFile() { close(); }
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  // Opens `path` (links followed) when it is a regular file. Opening never blocks, so a FIFO
+  // without writer or a device is refused, not waited on.
+  [[nodiscard]] OpenResult open(const std::string& path) noexcept;
+  void close() noexcept;
+  // The size the system reports: only a hint, since the file may change; 0 when it has none.
+  [[nodiscard]] std::size_t sizeHint() const noexcept;
+  // Reads up to `size` bytes into `into`, setting `got` (0 at the end); false on a failure.
+  [[nodiscard]] bool read(char* into, std::size_t size, std::size_t& got) noexcept;
+
+ private:
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;  // a descriptor, or a Windows HANDLE
+};
 
 // An open directory, listed and descended into without following links.
 class Directory {
@@ -98,6 +116,11 @@ class Listing {
 // Asks the system to back the whole pages inside [begin, begin + size) for writing now, one
 // call instead of one fault per page. Does nothing where the system cannot.
 void prefault(void* begin, std::size_t size) noexcept;
+
+// `size` bytes of fresh zeroed pages (`size` a multiple of the page size); nullptr when the
+// system has none. Given back with unmapPages.
+[[nodiscard]] void* mapPages(std::size_t size) noexcept;
+void unmapPages(void* pages, std::size_t size) noexcept;
 
 // `size` bytes (a power of two, a multiple of the page size) of fresh zeroed memory; nullptr
 // when the system has none. Aligned to `size` where the system backs such memory with huge

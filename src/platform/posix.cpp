@@ -17,20 +17,6 @@ namespace {
 
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  [[nodiscard]] int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 EntryType typeOf(const std::string& path) noexcept {
@@ -39,38 +25,49 @@ EntryType typeOf(const std::string& path) noexcept {
   return typeOfMode(st.st_mode);
 }
 
-ReadResult readRegularFile(const std::string& path, std::string& content) {
-  content.clear();
+OpenResult RegularFile::open(const std::string& path) noexcept {
+  close();
   // O_NONBLOCK keeps open() of a FIFO without writer from blocking; the fstat test below
   // then refuses anything that is not a regular file.
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? OpenResult::Missing : OpenResult::Failed;
+  handle_ = fd;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return ReadResult::Failed;
-  if (!S_ISREG(st.st_mode)) return ReadResult::NotRegular;
-
-  // Read straight into the result, sized for what fstat reports and one byte more, so that
-  // a file of that size takes one read and the read that finds the end. The size is only a
-  // hint: the file may have changed since, and some report none.
-  std::size_t used = 0;
-  const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
-  content.reserve(expected);
-  // A large file's room is fresh memory: faulted in at once rather than page by page.
-  if (expected >= kPrefaultedRead) prefault(content.data(), expected);
-  content.resize(expected);
-  for (;;) {
-    if (used == content.size()) content.resize(2 * content.size());
-    const ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      content.clear();
-      return ReadResult::Failed;
-    }
-    used += static_cast<std::size_t>(n);
+  if (::fstat(fd, &st) != 0) {
+    close();
+    return OpenResult::Failed;
   }
-  content.resize(used);
-  return ReadResult::Done;
+  if (!S_ISREG(st.st_mode)) {
+    close();
+    return OpenResult::NotRegular;
+  }
+  return OpenResult::Opened;
+}
+
+void RegularFile::close() noexcept {
+  if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
+std::size_t RegularFile::sizeHint() const noexcept {
+  struct stat st;
+  if (handle_ == kClosed || ::fstat(static_cast<int>(handle_), &st) != 0 || st.st_size <= 0) {
+    return 0;
+  }
+  return static_cast<std::size_t>(st.st_size);
+}
+
+bool RegularFile::read(char* into, std::size_t size, std::size_t& got) noexcept {
+  got = 0;
+  if (handle_ == kClosed) return false;
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle_), into, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
 }
 
 Directory::Directory(Directory&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
@@ -110,6 +107,15 @@ EntryType Directory::entryType(const char* name) const noexcept {
     return EntryType::Unknown;
   }
   return typeOfMode(st.st_mode);
+}
+
+void* mapPages(std::size_t size) noexcept {
+  void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+void unmapPages(void* pages, std::size_t size) noexcept {
+  if (pages != nullptr) ::munmap(pages, size);
 }
 
 void* allocatePages(std::size_t size) noexcept {

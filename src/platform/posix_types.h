@@ -9,9 +9,6 @@
 
 namespace quorvel::platform {
 
-// Files from this size on are read into memory faulted in ahead.
-constexpr std::size_t kPrefaultedRead = std::size_t{1} << 20;
-
 inline EntryType typeOfMode(mode_t mode) noexcept {
   if (S_ISDIR(mode)) return EntryType::Directory;
   if (S_ISREG(mode)) return EntryType::Regular;

@@ -94,40 +94,46 @@ EntryType typeOf(const std::string& path) noexcept {
   return typeOfHandle(handle.get());
 }
 
-ReadResult readRegularFile(const std::string& path, std::string& content) {
-  content.clear();
+OpenResult RegularFile::open(const std::string& path) noexcept {
+  close();
   const std::optional<std::u16string> native = windows_path::toNative(path);
-  if (!native) return ReadResult::Missing;
+  if (!native) return OpenResult::Missing;
   // Without backup semantics a directory does not open at all.
-  const Handle file(openNative(*native, GENERIC_READ, FILE_ATTRIBUTE_NORMAL));
+  Handle file(openNative(*native, GENERIC_READ, FILE_ATTRIBUTE_NORMAL));
   if (!file.isOpen()) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadResult::Missing;
-    return typeOf(path) == EntryType::Directory ? ReadResult::NotRegular : ReadResult::Failed;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return OpenResult::Missing;
+    return typeOf(path) == EntryType::Directory ? OpenResult::NotRegular : OpenResult::Failed;
   }
-  if (typeOfHandle(file.get()) != EntryType::Regular) return ReadResult::NotRegular;
+  if (typeOfHandle(file.get()) != EntryType::Regular) return OpenResult::NotRegular;
+  handle_ = reinterpret_cast<std::intptr_t>(file.release());
+  return OpenResult::Opened;
+}
 
+void RegularFile::close() noexcept {
+  if (handle_ != kClosed) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kClosed;
+}
+
+std::size_t RegularFile::sizeHint() const noexcept {
   LARGE_INTEGER size;
-  std::size_t expected = 4096;
-  if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-    expected = static_cast<std::size_t>(size.QuadPart) + 1;
+  if (handle_ == kClosed || !::GetFileSizeEx(reinterpret_cast<HANDLE>(handle_), &size) ||
+      size.QuadPart <= 0) {
+    return 0;
   }
-  std::size_t used = 0;
-  content.resize(expected);
-  for (;;) {
-    if (used == content.size()) content.resize(2 * content.size());
-    const std::size_t room = content.size() - used;
-    DWORD n = 0;
-    if (!::ReadFile(file.get(), content.data() + used,
-                    static_cast<DWORD>(room < kLargestRead ? room : kLargestRead), &n, nullptr)) {
-      content.clear();
-      return ReadResult::Failed;
-    }
-    if (n == 0) break;
-    used += n;
+  return static_cast<std::size_t>(size.QuadPart);
+}
+
+bool RegularFile::read(char* into, std::size_t size, std::size_t& got) noexcept {
+  got = 0;
+  if (handle_ == kClosed) return false;
+  DWORD n = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), into,
+                  static_cast<DWORD>(size < kLargestRead ? size : kLargestRead), &n, nullptr)) {
+    return false;
   }
-  content.resize(used);
-  return ReadResult::Done;
+  got = n;
+  return true;
 }
 
 Directory::Directory(Directory&& other) noexcept
@@ -211,8 +217,16 @@ void Listing::append(const Directory& directory) {
 
 void prefault(void*, std::size_t) noexcept {}
 
-void* allocatePages(std::size_t size) noexcept {
+void* mapPages(std::size_t size) noexcept {
   return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void unmapPages(void* pages, std::size_t) noexcept {
+  if (pages != nullptr) ::VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+void* allocatePages(std::size_t size) noexcept {
+  return mapPages(size);
 }
 
 void releasePages(void* pages, std::size_t) noexcept {

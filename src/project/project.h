@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/fs/file_system.h"
 #include "utils/json/json_document.h"
 #include "utils/uri/uri.h"
 
@@ -15,7 +16,7 @@ namespace quorvel::project {
 struct Project {
   utils::uri::Uri uri;
   utils::uri::Uri buildProfileUri;
-  std::string buildProfileContent;
+  utils::fs::FileText buildProfileContent;
   utils::json::JsonDocument parsedBuildProfile;  // always a project profile
 
   // `path` is read as Uri::file reads it, neither cleaned nor made absolute. Nothing when

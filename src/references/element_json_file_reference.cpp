@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "references/strict_json_entries.h"
 #include "utils/code_point_counter.h"
 #include "utils/tree_sitter/arena_tree.h"
 #include "utils/tree_sitter/json_language.h"
@@ -73,7 +74,7 @@ class Walk {
         entryMembers_(root),
         entryMemberChildren_(root) {}
 
-  std::vector<ElementReferenceEntry> run() {
+  ElementReferenceEntries run() {
     forEachChild(objects_, root_, [&](TSNode object) {
       if (!isKind(object, "object")) return;
       forEachChild(members_, object, [&](TSNode member) {
@@ -136,7 +137,7 @@ class Walk {
   TreeCursor arrayItems_;
   TreeCursor entryMembers_;
   TreeCursor entryMemberChildren_;
-  std::vector<ElementReferenceEntry> entries_;
+  ElementReferenceEntries entries_;
 };
 
 }  // namespace
@@ -192,7 +193,14 @@ std::string ElementReferenceTexts::toJsonFormat() const {
   return form;
 }
 
-std::vector<ElementReferenceEntry> findElementReferences(std::string_view text) {
+ElementReferenceEntries findElementReferences(std::string_view text) {
+  if (std::optional<ElementReferenceEntries> entries = findEntriesInStrictJson(text)) {
+    return std::move(*entries);
+  }
+  return findElementReferencesInTree(text);
+}
+
+ElementReferenceEntries findElementReferencesInTree(std::string_view text) {
   // In an arena: the tree of a large file costs millions of allocations.
   const utils::tree_sitter::ArenaTree parsed(tree_sitter_json(), text);
   if (!parsed.tree()) return {};

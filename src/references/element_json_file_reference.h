@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/memory/large_allocator.h"
+
 namespace quorvel::references {
 
 // Where some text lies in a larger one, in bytes. Tree-sitter offsets are 32-bit, so these
@@ -54,12 +56,20 @@ struct ElementReferenceEntry {
   [[nodiscard]] std::uint32_t valueEnd(std::string_view text) const noexcept;
 };
 
+// The entries of one text, in text order; a large table is memory of its own.
+using ElementReferenceEntries = utils::memory::LargeVector<ElementReferenceEntry>;
+
 // `text` without one leading '"' and then one trailing '"', each only if present.
 [[nodiscard]] std::string_view withoutQuotes(std::string_view text) noexcept;
 
-// Parses `text` as JSON and returns its entries in text order. The parse runs in an arena on
-// a parser made for it (utils/tree_sitter/arena_tree.h), so calls share nothing. Syntax
-// errors are no failure: entries come only from well-formed parts of the tree.
-[[nodiscard]] std::vector<ElementReferenceEntry> findElementReferences(std::string_view text);
+// The entries of `text` in text order, as the walk of its syntax tree in the JSON grammar
+// finds them. Syntax errors are no failure: entries come only from well-formed parts of the
+// tree. A strict JSON text is read in one pass without a tree (strict_json_entries.h), with
+// the same result.
+[[nodiscard]] ElementReferenceEntries findElementReferences(std::string_view text);
+
+// The same, always through the syntax tree. The parse runs in an arena on a parser made for
+// it (utils/tree_sitter/arena_tree.h), so calls share nothing.
+[[nodiscard]] ElementReferenceEntries findElementReferencesInTree(std::string_view text);
 
 }  // namespace quorvel::references

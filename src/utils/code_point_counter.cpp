@@ -1,6 +1,5 @@
 #include "utils/code_point_counter.h"
 
-#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -11,15 +10,20 @@ namespace quorvel::utils {
 namespace {
 
 // Eight bytes at a time: a continuation byte is the one whose top bit is set and whose next
-// bit is clear, which one shift and mask pick out of every byte of a word at once.
+// bit is clear, which one shift and mask pick out of every byte of a word at once. The
+// flags, moved to the bottom bit of each byte, are summed by one multiplication into the top
+// byte: a population count instruction is not in every x86-64, and the library call that
+// stands in for it costs more than the rest of the loop.
 std::uint64_t countCodePoints(const char* begin, const char* end) noexcept {
   constexpr std::uint64_t kTopBits = 0x8080808080808080u;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
   std::uint64_t count = 0;
   const char* p = begin;
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    count += 8 - static_cast<unsigned>(std::popcount(word & ~(word << 1) & kTopBits));
+    const std::uint64_t continuations = (word & ~(word << 1) & kTopBits) >> 7;
+    count += 8 - ((continuations * kOnes) >> 56);
   }
   for (; p != end; ++p) {
     count += utf8::isContinuation(static_cast<unsigned char>(*p)) ? 0 : 1;

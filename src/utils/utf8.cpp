@@ -65,11 +65,8 @@ char32_t decode(std::string_view bytes, std::size_t& i) noexcept {
   return codePoint;
 }
 
-void appendUtf16(std::u16string& out, std::string_view bytes) {
-  // No text takes more units than it has bytes: room for all, cut back at the end.
-  const std::size_t start = out.size();
-  out.resize(start + bytes.size());
-  char16_t* unit = out.data() + start;
+std::size_t writeUtf16(std::string_view bytes, char16_t* out) noexcept {
+  char16_t* unit = out;
   const char* const end = bytes.data() + bytes.size();
   for (const char* p = bytes.data(); p < end;) {
     const auto byte = static_cast<unsigned char>(*p);
@@ -104,7 +101,7 @@ void appendUtf16(std::u16string& out, std::string_view bytes) {
       *unit++ = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
     }
   }
-  out.resize(static_cast<std::size_t>(unit - out.data()));
+  return static_cast<std::size_t>(unit - out);
 }
 
 void append(std::string& out, char32_t c) {

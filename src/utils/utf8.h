@@ -18,8 +18,17 @@ namespace quorvel::utils::utf8 {
 // Appends the UTF-8 encoding of `codePoint` (which must be a scalar value).
 void append(std::string& out, char32_t codePoint);
 
-// Appends `bytes` as UTF-16 code units, each maximal ill-formed subpart as U+FFFD.
-void appendUtf16(std::u16string& out, std::string_view bytes);
+// Writes `bytes` as UTF-16 code units, each maximal ill-formed subpart as U+FFFD, to `out`,
+// which has room for bytes.size() units (no text takes more); gives the units written.
+std::size_t writeUtf16(std::string_view bytes, char16_t* out) noexcept;
+
+// Appends `bytes` to the UTF-16 string `out` as writeUtf16 writes them.
+template <typename U16String>
+void appendUtf16(U16String& out, std::string_view bytes) {
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size());
+  out.resize(start + writeUtf16(bytes, out.data() + start));
+}
 
 // Decodes one code point at `bytes[i]`, advancing `i`. Returns U+FFFD and advances over the
 // maximal ill-formed subpart when the bytes there are not well-formed.

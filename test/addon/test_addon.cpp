@@ -1,12 +1,15 @@
 // A second add-on over the same binding layer. Beside the module's own exports it offers
 // entry points that reach what no public method can: JSON values no file produces, failures
-// with causes or pending exceptions, and a damaged constructor table.
+// with causes or pending exceptions, a damaged constructor table, and JSON values without
+// the decoder.
 #include <node_api.h>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "binding/class_registry.h"
@@ -168,6 +171,21 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
   });
 }
 
+// throwInside(kind): a C++ exception thrown below the call frame, "bad_alloc" or another kind,
+// which the frame must catch: it unwinds through the runtime and unwinder linked into the add-on.
+[[gnu::noinline]] void throwOf(const std::string& kind) {
+  if (kind == "bad_alloc") throw std::bad_alloc();
+  throw std::length_error(kind);
+}
+
+napi_value throwInside(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(kind, frame.string(0));
+    throwOf(kind);
+    return undefinedValue(frame.env());
+  });
+}
+
 // The Unicode data seen from JavaScript, one text at a time, so that a test can hold it
 // against the runtime's own over every code point in a few calls.
 template <std::string (*Map)(std::string_view)>
@@ -196,6 +214,22 @@ std::string keepAlphabetic(std::string_view text) {
   return out;
 }
 
+// useJsonDecoder(false) removes the JSON decoder, so that JSON values take the converter that
+// works value by value; useJsonDecoder(true) compiles it again.
+napi_value useJsonDecoder(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    bool use = false;
+    const napi_status status = napi_get_value_bool(frame.env(), frame.arg(0), &use);
+    if (status != napi_ok) return fail(status, "A boolean is expected");
+    if (use) {
+      installJsonDecoder(frame.env());
+    } else {
+      releaseJsonDecoder(frame.env());
+    }
+    return undefinedValue(frame.env());
+  });
+}
+
 napi_value initialize(napi_env env, napi_value exports) {
   registerModule(env, exports);
   const napi_property_descriptor hooks[] = {
@@ -205,8 +239,10 @@ napi_value initialize(napi_env env, napi_value exports) {
       {"failWithPendingException", nullptr, failWithPendingException, nullptr, nullptr, nullptr,
        napi_default, nullptr},
       {"failWithStatus", nullptr, failWithStatus, nullptr, nullptr, nullptr, napi_default, nullptr},
+      {"throwInside", nullptr, throwInside, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"replaceConstructor", nullptr, replaceConstructor, nullptr, nullptr, nullptr, napi_default,
        nullptr},
+      {"useJsonDecoder", nullptr, useJsonDecoder, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"toLowerCase", nullptr, mapText<utils::unicode::toLowerCase>, nullptr, nullptr, nullptr,
        napi_default, nullptr},
       {"toUpperCase", nullptr, mapText<utils::unicode::toUpperCase>, nullptr, nullptr, nullptr,

@@ -12,14 +12,13 @@
 namespace quorvel::references {
 namespace {
 
-std::vector<ElementReferenceEntry> find(std::string_view text) {
+ElementReferenceEntries find(std::string_view text) {
   return findElementReferences(text);
 }
 
 // Checks that each entry's positions, taken as code-point indices, cut exactly its quoted
 // name and value out of `text`.
-void expectPositionsCutTheTexts(std::string_view text,
-                                const std::vector<ElementReferenceEntry>& entries) {
+void expectPositionsCutTheTexts(std::string_view text, const ElementReferenceEntries& entries) {
   std::vector<std::size_t> byteOfCodePoint;
   for (std::size_t i = 0; i < text.size();) {
     byteOfCodePoint.push_back(i);
@@ -40,7 +39,7 @@ void expectPositionsCutTheTexts(std::string_view text,
 TEST(ElementReference, WorkedExample) {
   const std::string text =
       R"({"string":[{"name":"hi","value":"Grüße"},{"name":"bye","value":"Tschüs"}]})";
-  const std::vector<ElementReferenceEntry> entries = find(text);
+  const ElementReferenceEntries entries = find(text);
   ASSERT_EQ(entries.size(), 2u);
 
   const ElementReferenceEntry& hi = entries[0];
@@ -152,7 +151,7 @@ TEST(ElementReference, OnlyTheAcceptedShapeYieldsEntries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::vector<ElementReferenceEntry> entries = find(c.text);
+    const ElementReferenceEntries entries = find(c.text);
     ASSERT_EQ(entries.size(), c.entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const ElementReferenceTexts texts = entries[i].textsIn(c.text);
@@ -169,7 +168,7 @@ TEST(ElementReference, PositionsCountCodePoints) {
   const std::string text =
       "{\"s\xF0\x9F\x98\x80\":[{\"value\":\"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\",\"name\":\"\xF0\x9F"
       "\x98\x80\"}]}";
-  const std::vector<ElementReferenceEntry> entries = find(text);
+  const ElementReferenceEntries entries = find(text);
   ASSERT_EQ(entries.size(), 1u);
   const ElementReferenceEntry& e = entries[0];
   EXPECT_EQ(e.valueStart, 16u);
@@ -183,7 +182,7 @@ TEST(ElementReference, PositionsCountCodePoints) {
 
 TEST(ElementReference, EscapedQuoteStaysInTheUnquotedTexts) {
   const std::string text = R"({"string":[{"name":"a\"b","value":"\"x\""}]})";
-  const std::vector<ElementReferenceEntry> entries = find(text);
+  const ElementReferenceEntries entries = find(text);
   ASSERT_EQ(entries.size(), 1u);
   const ElementReferenceTexts texts = entries[0].textsIn(text);
   EXPECT_EQ(texts.nameText(), R"(a\"b)");
@@ -203,7 +202,7 @@ TEST(ElementReference, WithoutQuotesRemovesAtMostOneAtEachEnd) {
 TEST(ElementReference, SuccessiveWalksShareNothing) {
   EXPECT_TRUE(findElementReferences(R"({"string":[{"name":"a","value":"x"})").empty());
   const std::string text = R"({"color":[{"name":"c","value":"y"}]})";
-  const std::vector<ElementReferenceEntry> entries = findElementReferences(text);
+  const ElementReferenceEntries entries = findElementReferences(text);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].textsIn(text).toJsonFormat(), "$color:c");
 }
@@ -235,8 +234,8 @@ TEST(ElementReference, RealElementFiles) {
     const std::optional<files::ElementJsonFile> file =
         files::ElementJsonFile::fromPath((resources / k.file).string());
     ASSERT_TRUE(file.has_value());
-    const std::string& text = *file->content;
-    const std::vector<ElementReferenceEntry> entries = findElementReferences(text);
+    const std::string_view text = *file->content;
+    const ElementReferenceEntries entries = findElementReferences(text);
     ASSERT_GT(entries.size(), k.index);
     EXPECT_EQ(entries[k.index].textsIn(text).toEtsFormat(), k.ets);
     EXPECT_EQ(entries[k.index].textsIn(text).valueText(), k.value);
@@ -256,7 +255,7 @@ TEST(ElementReference, PositionsCutTheTextsInEveryShippedElementFile) {
     }
     SCOPED_TRACE(path.string());
     const std::string text = readFile(path);
-    const std::vector<ElementReferenceEntry> found = findElementReferences(text);
+    const ElementReferenceEntries found = findElementReferences(text);
     expectPositionsCutTheTexts(text, found);
     ++files;
     entries += found.size();

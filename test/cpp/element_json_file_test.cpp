@@ -103,7 +103,7 @@ TEST(ElementJsonFile, FromPathAcceptsOnlyRegularJsonFiles) {
     const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(c.path);
     ASSERT_EQ(file.has_value(), c.accepted) << c.path;
     if (!file) continue;
-    EXPECT_EQ(*file->content, text) << c.path;
+    EXPECT_EQ(std::string_view(*file->content), text) << c.path;
   }
 }
 
@@ -127,7 +127,7 @@ TEST(ElementJsonFile, UnreadableOrNonUtf8ContentIsEmpty) {
     const std::optional<ElementJsonFile> file =
         ElementJsonFile::fromPath(tmp.write(c.name, c.bytes));
     ASSERT_TRUE(file.has_value()) << c.name;
-    EXPECT_EQ(*file->content, c.content) << c.name;
+    EXPECT_EQ(std::string_view(*file->content), c.content) << c.name;
   }
   if (::geteuid() != 0) {
     const std::string locked = tmp.write("locked.json", "{}");
@@ -144,7 +144,7 @@ TEST(ElementJsonFile, ReloadLeavesTheOldTextAsItWas) {
   const std::string path = tmp.write("string.json", "old");
   std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(path);
   ASSERT_TRUE(file.has_value());
-  const std::shared_ptr<const std::string> before = file->content;
+  const std::shared_ptr<const utils::fs::FileText> before = file->content;
   tmp.write("string.json", "new text");
   EXPECT_EQ(*file->content, "old");
   file->reload(path);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project/workspace_walk.h"
@@ -23,23 +24,32 @@ TEST(ReadTextFile, ReadsEveryByteOfRegularFilesOfAnySize) {
     std::string bytes(size, 'x');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
     const std::string path = dir.write(std::to_string(size), bytes);
-    EXPECT_EQ(readTextFile(path), bytes) << size;
+    EXPECT_EQ(std::string_view(readTextFile(path)), bytes) << size;
   }
 }
 
 // Files of the kernel's own report no size but have content.
 TEST(ReadTextFile, ReadsFilesThatReportNoSize) {
-  const std::string status = readTextFile("/proc/self/status");
+  const FileText status = readTextFile("/proc/self/status");
   EXPECT_TRUE(status.starts_with("Name:")) << status.substr(0, 40);
   EXPECT_NE(status.find("VmPeak"), std::string::npos);
 }
 
-TEST(ReadTextFile, GivesTheEmptyTextForWhatIsNoReadableTextFile) {
+TEST(ReadTextFile, GivesTheEmptyTextForWhatIsNoReadableTextFileAndSaysWhy) {
   const testing::TempDir dir;
-  EXPECT_EQ(readTextFile(dir / "missing"), "");
-  EXPECT_EQ(readTextFile(dir.path()), "");
-  EXPECT_EQ(readTextFile("/dev/zero"), "");
-  EXPECT_EQ(readTextFile(dir.write("bad", "ok \xFF")), "");
+  const std::pair<std::string, TextRead> cases[] = {
+      {dir / "missing", TextRead::Unreadable},          {"relative", TextRead::Unreadable},
+      {dir.path(), TextRead::NotRegularFile},           {"/dev/zero", TextRead::NotRegularFile},
+      {dir.write("bad", "ok \xFF"), TextRead::NotUtf8}, {dir.write("empty", ""), TextRead::Read},
+  };
+  for (const auto& [path, expected] : cases) {
+    TextRead outcome = TextRead::Read;
+    EXPECT_EQ(readTextFile(path, outcome), "") << path;
+    EXPECT_EQ(outcome, expected) << path;
+  }
+  TextRead outcome = TextRead::Unreadable;
+  EXPECT_EQ(readTextFile(dir.write("good", "ok"), outcome), "ok");
+  EXPECT_EQ(outcome, TextRead::Read);
 }
 
 // Runs the test with the working directory set to `dir`, and restores it after.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "temp_dir.h"
 
@@ -114,30 +115,56 @@ TEST(Platform, TypeOfFollowsLinks) {
   EXPECT_EQ(typeOf("/dev/null"), EntryType::Other);
 }
 
-TEST(Platform, ReadsRegularFilesOnlyAndSaysWhyNot) {
+// The whole file through RegularFile, read in pieces of `piece` bytes.
+std::pair<OpenResult, std::string> readWhole(const std::string& path, std::size_t piece) {
+  RegularFile file;
+  const OpenResult opened = file.open(path);
+  std::string content;
+  if (opened != OpenResult::Opened) return {opened, content};
+  std::string buffer(piece, '\0');
+  for (std::size_t got = 0; file.read(buffer.data(), piece, got) && got > 0;) {
+    content.append(buffer, 0, got);
+  }
+  return {opened, content};
+}
+
+TEST(Platform, OpensRegularFilesOnlyAndSaysWhyNot) {
   const TempDir tmp;
   const std::string file = tmp.write("file", "content");
   ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("file", tmp / "link");
   struct Case {
     std::string path;
-    ReadResult result;
+    OpenResult result;
     std::string content;
   };
   const Case cases[] = {
-      {file, ReadResult::Done, "content"},
-      {tmp / "link", ReadResult::Done, "content"},
-      {tmp.write("empty", ""), ReadResult::Done, ""},
-      {tmp / "missing", ReadResult::Missing, ""},
-      {tmp.path(), ReadResult::NotRegular, ""},
-      {tmp / "fifo", ReadResult::NotRegular, ""},
-      {"/dev/zero", ReadResult::NotRegular, ""},
+      {file, OpenResult::Opened, "content"},
+      {tmp / "link", OpenResult::Opened, "content"},
+      {tmp.write("empty", ""), OpenResult::Opened, ""},
+      {tmp / "missing", OpenResult::Missing, ""},
+      {tmp / "file/below", OpenResult::Missing, ""},
+      {tmp.path(), OpenResult::NotRegular, ""},
+      {tmp / "fifo", OpenResult::NotRegular, ""},
+      {"/dev/zero", OpenResult::NotRegular, ""},
   };
   for (const Case& c : cases) {
-    std::string content = "stale";
-    EXPECT_EQ(readRegularFile(c.path, content), c.result) << c.path;
-    EXPECT_EQ(content, c.content) << c.path;
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{4096}}) {
+      EXPECT_EQ(readWhole(c.path, piece), std::make_pair(c.result, c.content)) << c.path;
+    }
   }
+  RegularFile sized;
+  ASSERT_EQ(sized.open(file), OpenResult::Opened);
+  EXPECT_EQ(sized.sizeHint(), 7u);
+}
+
+TEST(Platform, MappedPagesAreZeroedAndWritable) {
+  constexpr std::size_t kSize = std::size_t{3} << 16;
+  auto* pages = static_cast<unsigned char*>(mapPages(kSize));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages[kSize - 1], 0);
+  pages[0] = 1;
+  unmapPages(pages, kSize);
 }
 
 TEST(Platform, PagesAreZeroedAndWritable) {

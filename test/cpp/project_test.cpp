@@ -112,7 +112,7 @@ TEST(Project, ReloadKeepsTheLastGoodProfile) {
   const std::string next = R"({"app": {"x": 1}, "modules": [{}]})";
   tmp.write("p/build-profile.json5", next);
   reload(*project);
-  EXPECT_EQ(project->buildProfileContent, next);
+  EXPECT_EQ(std::string_view(project->buildProfileContent), next);
   EXPECT_EQ(project->parsedBuildProfile, utils::json::parseJson5(next).value());
   EXPECT_EQ(project->uri.toString(), uri);
   EXPECT_EQ(project->buildProfileUri.toString(), profileUri);

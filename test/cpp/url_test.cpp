@@ -22,7 +22,7 @@ using json::JsonDocument;
 using json::JsonValue;
 
 JsonDocument readTestData(const std::string& name) {
-  const std::string text = fs::readTextFile(std::string(QUORVEL_TESTDATA_DIR) + "/url/" + name);
+  const std::string text(fs::readTextFile(std::string(QUORVEL_TESTDATA_DIR) + "/url/" + name));
   auto parsed = json::parseJson5(text);
   if (!parsed) {
     ADD_FAILURE() << name << ": " << parsed.error().message << " at " << parsed.error().line << ":"

@@ -197,6 +197,18 @@ test('failures become errors with code, message and cause', () => {
   }
 });
 
+// The add-on carries its own C++ runtime and unwinder; an exception must unwind through them
+// to the call frame, which turns it into a JavaScript error instead of ending the process.
+test('a C++ exception below a call becomes a GenericFailure error', () => {
+  for (const [kind, message] of [['bad_alloc', 'Out of memory'], ['too long', 'Internal error']]) {
+    assert.throws(() => testAddon.throwInside(kind), (e) => {
+      assert.ok(e instanceof Error);
+      assert.deepEqual([e.code, e.message], ['GenericFailure', message]);
+      return true;
+    });
+  }
+});
+
 test('an exception already pending wins over the failure', () => {
   assert.throws(() => testAddon.failWithPendingException(), (e) => {
     assert.equal(e.message, 'already pending');

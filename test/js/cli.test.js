@@ -17,7 +17,9 @@ const PROJECT = path.join(EXAMPLE, 'HarbourWeather');
 const ENTRY_RES = path.join(PROJECT, 'entry', 'src', 'main', 'resources');
 
 function quorvel(args, options = {}) {
-  const r = spawnSync(process.execPath, [BIN, ...args], { encoding: 'utf8', cwd: REPO, ...options });
+  const r = spawnSync(process.execPath, [BIN, ...args], {
+    encoding: 'utf8', cwd: REPO, timeout: 60_000, killSignal: 'SIGKILL', ...options,
+  });
   return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 

@@ -18,10 +18,17 @@ const EXAMPLE = path.join(REPO, 'examples', 'workspace');
 const PROJECT = path.join(EXAMPLE, 'HarbourWeather');
 const ENTRY_RES = path.join(PROJECT, 'entry', 'src', 'main', 'resources');
 
-// The UTF-16 text of a protocol range, found by splitting lines on their own.
+// The UTF-16 text of a protocol range, found by splitting lines on their own (the line starts
+// of the last text are kept: callers cut many ranges out of one file in a row).
+let lastText = null;
+let lastStarts = null;
 function cutRange(text, range) {
-  const starts = [0];
-  for (const m of text.matchAll(/\r\n|\r|\n/g)) starts.push(m.index + m[0].length);
+  if (text !== lastText) {
+    lastText = text;
+    lastStarts = [0];
+    for (const m of text.matchAll(/\r\n|\r|\n/g)) lastStarts.push(m.index + m[0].length);
+  }
+  const starts = lastStarts;
   const at = (p) => starts[p.line] + p.character;
   return text.slice(at(range.start), at(range.end));
 }
@@ -235,7 +242,8 @@ test('ResourceIndex of the call workspace: every range cuts the quoted name out 
   const texts = new Map();
   const textOf = (p) => texts.get(p) ?? texts.set(p, fs.readFileSync(p, 'utf8')).get(p);
   let checked = 0;
-  for (const e of index.allEntries()) {
+  // File by file, so that each file's line starts are found once.
+  for (const e of [...index.allEntries()].sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))) {
     if (e.kind === 'file') continue;
     const text = textOf(e.path);
     assert.equal(cutRange(text, e.nameRange), `"${e.name}"`, `${e.path} ${e.ets}`);
@@ -248,6 +256,17 @@ test('ResourceIndex of the call workspace: every range cuts the quoted name out 
   assert.equal(new Set(places).size, places.length);
   const app = index.entries('string', 'app_name');
   assert.ok(app.length >= 5 && app.every((e) => e.scope === 'app'));
+
+  // Five applications reuse names; each project's own definitions can be asked for.
+  const callui = path.join(WORKSPACES, 'call', 'callui');
+  assert.equal(index.projectOf(path.join(callui, 'entry', 'src', 'main', 'ets', 'X.ets')), callui);
+  assert.equal(index.projectOf(pathToFileURL(path.join(callui, 'AppScope')).href), callui);
+  assert.equal(index.projectOf(path.join(WORKSPACES, 'call')), null);
+  assert.deepEqual(index.entries('string', 'app_name', { project: callui }).map((e) => path.relative(callui, e.path)),
+    ['base', 'en_US', 'zh_CN'].map((d) => path.join('AppScope', 'resources', d, 'element', 'string.json')));
+  const own = index.names('string', { project: callui });
+  assert.ok(own.length > 0 && own.length < index.names('string').length);
+  assert.ok(own.every((name) => index.entries('string', name).some((e) => e.project === callui)));
 });
 
 test('references in source texts', async (t) => {

@@ -13,6 +13,7 @@ const {
 } = require('../..');
 const { hostPath } = require('./helpers/host-path');
 const { tempDir, resourceAt, listingOrder, cut } = require('./helpers/chain');
+const { fifoSupported } = require('./helpers/fixture');
 
 // A project whose resource root holds `base`; returns the chain down to its ResourceDirectory.
 function baseDirIn(t) {
@@ -368,14 +369,36 @@ test('ElementJsonFile.parse reads the text as JSON5', async (t) => {
     });
   });
 
-  await t.test('the empty text of an unreadable file throws as well', (t) => {
+  await t.test('a file that gave no text says why', (t) => {
     const fixture = elementDirIn(t);
+    // [case, what happens to the file after it is made and read, what parse() says]
+    const cases = [
+      ['not UTF-8', (p) => fs.writeFileSync(p, Buffer.from([0x7b, 0x22, 0xff, 0x22, 0x7d])), 'not UTF-8 text'],
+      ['a directory now', (p) => { fs.rmSync(p); fs.mkdirSync(p); }, 'not a regular file'],
+      ['removed', (p) => fs.rmSync(p), 'could not be read'],
+    ];
+    if (fifoSupported()) cases.push(['a FIFO now', (p) => { fs.rmSync(p); execFileSync('mkfifo', [p]); }, 'not a regular file']);
+    for (const [what, change, reason] of cases) {
+      const { file, filePath } = fileIn(fixture, `${what.replace(/ /g, '_')}.json`, '{"a": 1}');
+      change(filePath);
+      ElementJsonFile.reload(file);
+      assert.equal(file.getContent(), '', what);
+      assert.throws(() => file.parse(), { code: 'GenericFailure', message: `Failed to parse ${hostPath(filePath)}: ${reason}` }, what);
+      // Readable again, it parses again.
+      fs.rmSync(filePath, { recursive: true, force: true });
+      fs.writeFileSync(filePath, '{"a": 2}');
+      ElementJsonFile.reload(file);
+      assert.deepEqual(file.parse(), { a: 2 }, what);
+    }
+    // Not UTF-8 when it is made, too.
     const bad = path.join(fixture.dir, 'bad.json');
     fs.writeFileSync(bad, Buffer.from([0xff]));
-    const file = ElementJsonFile.create(fixture.elementDirectory, hostPath(bad));
-    assert.throws(() => file.parse(), (e) => e.code === 'GenericFailure' && e.message.includes(hostPath(bad)));
+    assert.throws(() => ElementJsonFile.create(fixture.elementDirectory, hostPath(bad)).parse(),
+      { code: 'GenericFailure', message: `Failed to parse ${hostPath(bad)}: not UTF-8 text` });
+    // A file that is empty was read: its text is not JSON5.
     const { file: empty, filePath } = fileIn(fixture, 'empty.json', '');
-    assert.throws(() => empty.parse(), (e) => e.code === 'GenericFailure' && e.message.includes(hostPath(filePath)));
+    assert.throws(() => empty.parse(), (e) => e.code === 'GenericFailure'
+      && e.message.startsWith(`Failed to parse ${hostPath(filePath)}:1:1: `), 'empty file');
   });
 });
 

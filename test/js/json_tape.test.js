@@ -110,6 +110,32 @@ test('the tapes agree after the shape registry starts over', () => {
   assert.strictEqual(tape.firstShape, 0);
 });
 
+test('the decoder keeps the templates of at most 4,096 shapes whose keys take 256 KiB', () => {
+  const shapes = (n) => `[${Array.from({ length: n }, (_, i) => `{s${i}: 0}`).join(',')}]`;
+  const keys = (n, length) => `{${Array.from({ length: n }, (_, i) => `${'k'.repeat(length - 6)}${String(i).padStart(6, '0')}: 0`).join(',')}}`;
+  // The registry's size; the result of the call enters shapes of its own after.
+  const kept = () => addon.json5Tapes('{}').tree.firstShape;
+  // [document, shapes kept after it, from an empty registry]; a signature takes 4 bytes and
+  // the key's own per member. A document past the bound empties the registry.
+  const cases = [
+    [shapes(4096), 4096],
+    [shapes(4097), 0],
+    [keys(1, 256 * 1024 - 4), 1],
+    [keys(1, 256 * 1024 - 3), 0],
+    [keys(20_000, 16), 0],
+  ];
+  for (const [document, expected] of cases) {
+    addon.parseJson5(shapes(5000));
+    addon.parseJson5(document);
+    assert.strictEqual(kept(), expected, document.slice(0, 40));
+  }
+  // Within the bound, a later document adds to what is kept.
+  addon.parseJson5(shapes(5000));
+  addon.parseJson5(shapes(100));
+  addon.parseJson5('[{a: 1}, {s1: 2}]');
+  assert.strictEqual(kept(), 101);
+});
+
 test('broken documents give both readers the same error', () => {
   const cases = [
     ['{a: 1,, b: 2}'], ['{a: "x", b: [1, 2}'], ['[{b: 1, a: "é"}, {'], ['{"a" 1}'], ['[0x]'], ['[1e400]'],

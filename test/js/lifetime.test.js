@@ -12,9 +12,12 @@ const hasGc = typeof global.gc === 'function';
 const skip = !hasGc && 'needs node --expose-gc';
 
 // Collections and the native finalizers that release parent handles run between turns
-// of the event loop, so each round gives the loop a chance to run them.
-async function settle(rounds = 8, done = () => false) {
-  for (let i = 0; i < rounds && !done(); i += 1) {
+// of the event loop, so each round gives the loop a chance to run them. With `done`, rounds
+// go on until it holds, for at most 30 seconds, however long the collector takes on a busy
+// machine; without, `rounds` of them.
+async function settle(rounds = 8, done = undefined) {
+  const deadline = Date.now() + 30_000;
+  for (let i = 0; done ? !done() && Date.now() < deadline : i < rounds; i += 1) {
     global.gc();
     await new Promise((resolve) => setImmediate(resolve));
     await new Promise((resolve) => setTimeout(resolve, 0));
@@ -89,7 +92,7 @@ test('a live child keeps its whole parent chain alive, and lets it go when dropp
       })();
 
       leaf = null;
-      await settle(60, () => collected.size === 5);
+      await settle(0, () => collected.size === 5);
       assert.deepEqual([...collected].sort(), ['detector', 'module', 'product', 'project', 'resource']);
     });
   }
@@ -103,11 +106,11 @@ test('a middle object alone keeps what is above it, not what is below', { skip }
     for (const [label, object] of Object.entries(objects)) registry.register(object, label);
     return objects.module;
   })();
-  await settle(60, () => collected.size === 2);
+  await settle(0, () => collected.size === 2);
   assert.deepEqual([...collected].sort(), ['product', 'resource']);
   assert.equal(module.getProject().getProjectDetector().getWorkspaceFolder().toString(), workspace());
   module = null;
-  await settle(60, () => collected.size === 5);
+  await settle(0, () => collected.size === 5);
   assert.equal(collected.size, 5);
 });
 
@@ -242,7 +245,7 @@ test('objects made after every earlier one was collected work as the first ones 
       assert.equal(m.resources[499].getProduct().getModule().getProject().getProjectDetector(), m.chain.detector);
     })(made);
     made = null;
-    await settle(80, () => collected === expected);
+    await settle(0, () => collected === expected);
     assert.equal(collected, expected, `round ${round}`);
   }
 });

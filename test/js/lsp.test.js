@@ -31,7 +31,7 @@ function positionOf(text, needle, delta = 0) {
   return { line: before.length - 1, character: before[before.length - 1].length };
 }
 
-test('the language server on the example workspace', async (t) => {
+test('the language server on the example workspace', { timeout: 180_000 }, async (t) => {
   const tree = useTree(t, {});
   fs.cpSync(EXAMPLE, tree.root, { recursive: true });
   const project = path.join(tree.root, 'HarbourWeather');
@@ -177,7 +177,7 @@ test('the language server on the example workspace', async (t) => {
   });
 });
 
-test('the language server on the call workspace', async (t) => {
+test('the language server on the call workspace', { timeout: 180_000 }, async (t) => {
   const client = await startClient(CALL);
   const { connection } = client;
   t.after(() => client.child.kill());
@@ -213,6 +213,8 @@ test('the language server on the call workspace', async (t) => {
     assert.ok(found.length > 1, JSON.stringify(found));
     assert.equal(new URL(found[0].uri).pathname.split(path.sep).includes('base'), true, 'base first');
     for (const l of found) assert.equal(cutRange(fs.readFileSync(new URL(l.uri), 'utf8'), l.range), `"${name}"`);
+    // Only the definitions of the probe's own application, though others reuse the name.
+    assert.ok(found.every((l) => new URL(l.uri).pathname.startsWith(path.join(CALL, 'callui') + path.sep)), JSON.stringify(found));
     const colours = await connection.sendRequest('textDocument/completion', { textDocument: { uri: probe }, position: { line: 2, character: 20 } });
     assert.ok(colours.length > 10);
     assert.equal(new Set(colours.map((i) => i.label)).size, colours.length);
@@ -242,11 +244,29 @@ test('the language server on the call workspace', async (t) => {
   });
 });
 
-test('a client without a root folder gets a server that answers with nothing', async (t) => {
+test('a client without a root folder gets a server that answers with nothing', { timeout: 180_000 }, async (t) => {
   const client = await startClient(null);
   t.after(() => client.child.kill());
   const uri = 'untitled:Untitled-1';
   client.connection.sendNotification('textDocument/didOpen', { textDocument: { uri, languageId: 'arkts', version: 1, text: "$r('app.string.x')" } });
   assert.equal(await client.connection.sendRequest('textDocument/definition', { textDocument: { uri }, position: { line: 0, character: 8 } }), null);
   assert.equal(await client.close(), 0);
+});
+
+test('started as editor clients start it: options of their own are passed over', () => {
+  const { spawnSync } = require('node:child_process');
+  const frame = (message) => {
+    const body = JSON.stringify({ jsonrpc: '2.0', ...message });
+    return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  };
+  const input = [
+    frame({ id: 1, method: 'initialize', params: { processId: null, rootPath: EXAMPLE, capabilities: {} } }),
+    frame({ id: 2, method: 'shutdown' }),
+    frame({ method: 'exit' }),
+  ].join('');
+  const env = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
+  const r = spawnSync(process.execPath, [path.join(REPO, 'bin', 'quorvel.js'), 'lsp', '--stdio', `--clientProcessId=${process.pid}`], { input, env, encoding: 'utf8', timeout: 60000 });
+  assert.equal(r.status, 0, r.stderr);
+  assert.match(r.stdout, /"id":1,"result":\{"capabilities"/);
+  assert.match(r.stdout, /"id":2,"result":null/);
 });

@@ -419,7 +419,7 @@ test('analyzeQualifier is a plain static method whose results no later change to
     delete Object.prototype.qualifierValue;
     process.stdout.write(JSON.stringify(r.map((e) => [Object.keys(e), e.qualifierType, e.qualifierValue])));`;
   const { execFileSync } = require('node:child_process');
-  const out = execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' });
+  const out = execFileSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 60_000, killSignal: 'SIGKILL' });
   const fields = ['qualifierType', 'qualifierValue'];
   assert.deepEqual(JSON.parse(out), [[fields, LANGUAGE, 'zh'], [fields, REGION, 'CN'], [fields, 'ColorMode', 'dark']]);
 });

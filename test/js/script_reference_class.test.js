@@ -1,22 +1,33 @@
 'use strict';
-// reference_class.js alone, with a fake native half: how references are made and how each
-// method reaches its native half with the hidden object and the index.
+// reference_class.js alone, with a fake native half: how references are made, how each
+// method reaches its native half with the hidden object and the index, and how the position
+// getters read the hidden object's array.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadScript, freshContext } = require('./helpers/addon_script');
 
-const METHODS = ['getNameText', 'getNameStart', 'toEtsFormat'];
+const METHODS = ['getNameText', 'getElementType', 'toEtsFormat'];
+const POSITIONS = ['getNameStart', 'getNameEnd', 'getValueStart', 'getValueEnd'];
 
-// The script's methods over a fake native half whose files are plain numbers of entries. Each
-// native method gives what it was called with; `calls` counts the reads of the prototype.
+// The script's methods over a fake native half whose files are plain numbers of entries, and
+// whose positions are 1000 * file + 10 * entry + (0 to 3). Each native method gives what it
+// was called with, and entryCount refuses a `this` that is none as the module's does;
+// `calls` counts the reads of the prototype.
 function load({ prelude = '', methodNames = METHODS } = {}) {
   const context = freshContext(prelude);
   const PrivateFieldsOn = loadScript('private_fields', context)();
   const prototype = { kind: 'reference prototype' };
   const calls = { prototypeOf: 0 };
   const natives = {
-    findEntries: (file) => ({ file, count: file }),
-    entryCount: (found) => found.count,
+    findEntries: (file) => ({
+      file,
+      count: file,
+      positions: Uint32Array.from({ length: 4 * file }, (_, i) => 1000 * file + 10 * (i >> 2) + (i & 3)),
+    }),
+    entryCount: (found) => {
+      if (found === undefined) throw new Error('no reference');
+      return found.count;
+    },
   };
   for (const name of methodNames) natives[name] = (found, index) => ({ name, found, index });
   const prototypeOf = () => {
@@ -26,7 +37,7 @@ function load({ prelude = '', methodNames = METHODS } = {}) {
   const methods = loadScript('reference_class', context)(natives, methodNames, prototypeOf,
     PrivateFieldsOn);
   // What the module makes of the methods: findAll a static, the rest on the prototype.
-  for (const name of methodNames) prototype[name] = methods[name];
+  for (const name of [...methodNames, ...POSITIONS]) prototype[name] = methods[name];
   return { context, methods, prototype, calls };
 }
 
@@ -50,27 +61,41 @@ test('each method gives its own native half the hidden object and the index', ()
   const { methods } = load();
   const [a, b] = [methods.findAll(2), methods.findAll(3)];
   for (const name of METHODS) {
-    assert.deepEqual(a[1][name](), { name, found: { file: 2, count: 2 }, index: 1 });
-    assert.deepEqual(b[2][name](), { name, found: { file: 3, count: 3 }, index: 2 });
+    assert.equal(a[1][name]().name, name);
+    assert.deepEqual([a[1][name]().found.file, a[1][name]().index], [2, 1]);
+    assert.deepEqual([b[2][name]().found.file, b[2][name]().index], [3, 2]);
   }
   assert.equal(a[0].getNameText().found, a[1].getNameText().found, 'one hidden object per findAll');
 });
 
-test('a `this` that is no reference reaches the native half as undefined', () => {
+test('the position getters read the four positions of their entry from the hidden object', () => {
+  const { methods } = load();
+  const [a, b] = [methods.findAll(2), methods.findAll(3)];
+  POSITIONS.forEach((name, k) => {
+    assert.equal(a[1][name](), 2000 + 10 + k, name);
+    assert.equal(b[0][name](), 3000 + k, name);
+    assert.equal(b[2][name](), 3000 + 20 + k, name);
+  });
+});
+
+test('a `this` that is no reference reaches a native half as undefined', () => {
   const { methods, prototype } = load();
   const [ref] = methods.findAll(1);
   const strangers = [undefined, null, 7, 'text', {}, Object.create(prototype), methods.findAll];
   for (const stranger of strangers) {
-    assert.deepEqual(ref.getNameStart.call(stranger), {
-      name: 'getNameStart', found: undefined, index: 0,
+    assert.deepEqual(ref.getNameText.call(stranger), {
+      name: 'getNameText', found: undefined, index: 0,
     }, `this = ${String(stranger)}`);
+    for (const name of POSITIONS) {
+      assert.throws(() => ref[name].call(stranger), { message: 'no reference' }, `${name} on ${String(stranger)}`);
+    }
   }
 });
 
 test('the methods: only those named, with their names and a length of 0', () => {
   const { methods } = load();
   assert.equal(Object.getPrototypeOf(methods), null);
-  assert.deepEqual(Object.keys(methods).sort(), ['findAll', ...METHODS].sort());
+  assert.deepEqual(Object.keys(methods).sort(), ['findAll', ...METHODS, ...POSITIONS].sort());
   for (const [name, method] of Object.entries(methods)) {
     assert.equal(method.name, name);
     assert.equal(method.length, 0, name);

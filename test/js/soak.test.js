@@ -32,15 +32,18 @@ async function settle(rounds = 3) {
   }
 }
 
-// Settles until `done()` holds, for at most `rounds` collections; returns whether it held.
-// WeakRef.deref() keeps its target alive to the end of the current job, so a collection
-// never follows a check within one job.
-async function settleUntil(done, rounds = 200) {
-  for (let i = 0; i < rounds; i += 1) {
+// Settles until `done()` holds, for at most `limitMs`; returns whether it held. Each round
+// ends with a timer turn, after which the finalizers and registry callbacks that a collection
+// scheduled have run. WeakRef.deref() keeps its target alive to the end of the current job,
+// so a collection never follows a check within one job.
+async function settleUntil(done, limitMs = 30_000) {
+  const deadline = Date.now() + limitMs;
+  do {
     await immediate();
     await settle(1);
+    await new Promise((resolve) => setTimeout(resolve, 5));
     if (done()) return true;
-  }
+  } while (Date.now() < deadline);
   return false;
 }
 

@@ -26,7 +26,7 @@ function typecheck(files) {
     TSC, '--noEmit', '--strict', '--pretty', 'false',
     '--target', 'es2022', '--module', 'node16', '--moduleResolution', 'node16',
     ...files,
-  ], { cwd: ROOT, encoding: 'utf8', env });
+  ], { cwd: ROOT, encoding: 'utf8', env, timeout: 300_000, killSignal: 'SIGKILL' });
   assert.equal(r.error, undefined);
   const diagnostics = [];
   for (const line of r.stdout.split('\n')) {

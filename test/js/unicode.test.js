@@ -123,7 +123,7 @@ test('the committed Unicode tables are what the generator writes', { skip: versi
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-unicode-'));
   try {
     const result = spawnSync(process.execPath, [path.join(root, 'scripts', 'unicode.js'), dir], {
-      encoding: 'utf8',
+      encoding: 'utf8', timeout: 300_000, killSignal: 'SIGKILL',
     });
     assert.equal(result.status, 0, result.stderr);
     const committedDir = path.join(root, 'src', 'utils', 'unicode', 'generated');

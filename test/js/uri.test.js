@@ -110,6 +110,36 @@ test('parse and file make Uri objects however they are called', (t) => {
   assert.equal(file('/b').path(), '/b');
 });
 
+test('a Uri reads the same whichever method, or method taking it, comes first', () => {
+  const makers = [
+    ['parse', (x) => Uri.parse(x), ['/a b', 'file:///a%20b/c?q#f', 'https://u:p@Bücher.example:8080/x/../y']],
+    ['file', (x) => Uri.file(x), ['/a b', '/a/./b//c', 'file:///x/y']],
+  ];
+  const firsts = {
+    'toString': (u) => u.toString(),
+    'fsPath': (u) => u.fsPath(),
+    'port': (u) => u.port(),
+    'isEqual on it': (u) => u.isEqual(Uri.file('/')),
+    'isEqual with it': (u) => Uri.file('/').isEqual(u),
+    'basename': (u) => Uri.basename(u),
+    'dirname': (u) => Uri.dirname(u),
+  };
+  for (const [name, make, inputs] of makers) {
+    for (const input of inputs) {
+      const expected = parts(make(input));
+      for (const [first, action] of Object.entries(firsts)) {
+        const uri = make(input);
+        action(uri);
+        assert.deepEqual(parts(uri), expected, `${name}(${input}) after ${first}`);
+        assert.ok(uri.isEqual(make(input)) && make(input).isEqual(uri), `${name}(${input}) equal after ${first}`);
+        assert.equal(Uri.dirname(make(input)).toString(), Uri.dirname(uri).toString());
+      }
+    }
+  }
+  assert.equal(Uri.parse('/a b').fsPath(), '/');
+  assert.equal(Uri.file('/a b').fsPath(), '/a b');
+});
+
 test('a Uri converts to its serialization in string contexts', () => {
   const uri = Uri.file('/w/x');
   assert.equal(`${uri}`, 'file:///w/x');

@@ -14,31 +14,43 @@ const { TESTDATA } = require('./helpers/chain');
 const WORKSPACE = path.join(TESTDATA, 'workspaces', 'harmonydemo');
 const WALKER = path.join(__dirname, 'helpers', 'walker.js');
 
-// A worker running the walker in `mode`; `first` settles with its first message, `exit`
-// with its exit code. An error inside the worker rejects both.
-function start(mode, extra = {}) {
-  const worker = new Worker(WALKER, { workerData: { folder: WORKSPACE, mode, ...extra } });
-  const exit = new Promise((resolve, reject) => {
-    worker.once('error', reject);
-    worker.once('exit', resolve);
-  });
-  const first = new Promise((resolve, reject) => {
-    worker.once('message', resolve);
-    exit.then(() => reject(new Error(`worker (${mode}) ended without a message`)), reject);
-  });
-  first.catch(() => {});
-  return { worker, first, exit };
+// Time limits: a test whose worker hangs fails instead of holding up the run.
+const LIMIT = { timeout: 120_000 };
+// Every worker a test starts is terminated when that test ends, however it ends: a looping
+// worker left behind by a failed assertion would keep the process spinning for ever.
+function workersOf(t) {
+  const started = new Set();
+  t.after(() => Promise.all([...started].map((worker) => worker.terminate())));
+  // A worker running the walker in `mode`; `first` settles with its first message, `exit`
+  // with its exit code. An error inside the worker rejects both.
+  return (mode, extra = {}) => {
+    const worker = new Worker(WALKER, { workerData: { folder: WORKSPACE, mode, ...extra } });
+    started.add(worker);
+    const exit = new Promise((resolve, reject) => {
+      worker.once('error', reject);
+      worker.once('exit', resolve);
+    });
+    exit.finally(() => started.delete(worker)).catch(() => {});
+    const first = new Promise((resolve, reject) => {
+      worker.once('message', resolve);
+      exit.then(() => reject(new Error(`worker (${mode}) ended without a message`)), reject);
+    });
+    first.catch(() => {});
+    return { worker, first, exit };
+  };
 }
 
-// Collects the tree's objects until the registry has seen all of them finalized, running
-// the collector and then letting finalizers run, a bounded number of times.
-async function collectAll(register) {
+// Collects the tree's objects until the registry has seen all of them finalized: collections
+// with timer turns between them, in which finalizers and the registry's callbacks run, for
+// at most `limitMs`.
+async function collectAll(register, limitMs = 30_000) {
   const finalized = new Set();
   const registry = new FinalizationRegistry((token) => finalized.add(token));
   const count = register(registry);
-  for (let round = 0; round < 200 && finalized.size < count; round++) {
+  const deadline = Date.now() + limitMs;
+  while (finalized.size < count && Date.now() < deadline) {
     global.gc();
-    await new Promise((resolve) => setImmediate(resolve));
+    await new Promise((resolve) => setTimeout(resolve, 5));
   }
   return { count, finalized: finalized.size };
 }
@@ -51,7 +63,8 @@ test('the workspace has entries all the way down', () => {
   assert.ok(parentsKept);
 });
 
-test('workers walking at the same time as the main thread find the same tree', async () => {
+test('workers walking at the same time as the main thread find the same tree', LIMIT, async (t) => {
+  const start = workersOf(t);
   const workers = Array.from({ length: 4 }, () => start('walk'));
   const again = walk(WORKSPACE).report;
   const messages = await Promise.all(workers.map((w) => w.first));
@@ -61,12 +74,13 @@ test('workers walking at the same time as the main thread find the same tree', a
   assert.deepEqual(await Promise.all(workers.map((w) => w.exit)), [0, 0, 0, 0]);
 });
 
-test('terminating workers that hold objects or are inside calls leaves the process healthy', async (t) => {
+test('terminating workers that hold objects or are inside calls leaves the process healthy', LIMIT, async (t) => {
   const held = walk(WORKSPACE);
   const before = held.all.references.map((r) => describe(r.getElementJsonFile(), r));
 
   for (let round = 0; round < 3; round++) {
-    await t.test(`round ${round + 1}`, async () => {
+    await t.test(`round ${round + 1}`, async (t) => {
+      const start = workersOf(t);
       const counter = new Int32Array(new SharedArrayBuffer(8));
       const holder = start('hold');
       const looper = start('loop', { counter: counter.buffer });
@@ -99,15 +113,15 @@ test('terminating workers that hold objects or are inside calls leaves the proce
     assert.deepEqual(walk(WORKSPACE).report, expected.report);
   });
 
-  await t.test('a new worker loads the module and walks again', async () => {
-    const worker = start('walk');
+  await t.test('a new worker loads the module and walks again', async (t) => {
+    const worker = workersOf(t)('walk');
     assert.deepEqual((await worker.first).report, expected.report);
     assert.equal(await worker.exit, 0);
   });
 });
 
-test('after workers are torn down, main-thread objects are still collected', async () => {
-  const holder = start('hold');
+test('after workers are torn down, main-thread objects are still collected', LIMIT, async (t) => {
+  const holder = workersOf(t)('hold');
   await holder.first;
   assert.equal(await holder.worker.terminate(), 1);
 

@@ -29,10 +29,11 @@ function binary() {
 
 const skip = process.platform !== 'linux' && 'ELF binaries are built on Linux only';
 
-test('it names only the C runtime and no search path', { skip }, () => {
+test('it names only the C runtime and no search path', { skip }, (t) => {
   const dynamic = tool('readelf', ['-d', binary()]);
   const needed = [...dynamic.matchAll(/\(NEEDED\)\s+Shared library: \[(.+?)\]/g)].map((m) => m[1]);
   assert.ok(needed.includes('libc.so.6'), dynamic);
+  t.diagnostic(`needed: ${needed.join(', ')}`);
   const offending = needed.filter((n) => !C_RUNTIME.has(n));
   assert.deepEqual(offending, [], `libraries other than the C runtime: ${offending.join(', ')}`);
   assert.doesNotMatch(dynamic, /\((RPATH|RUNPATH)\)/, 'a library search path is built in');

@@ -18,8 +18,9 @@ const road = require('./consumer/road.cjs');
 test('the tarball holds the loader, types, CLI, example, licences and binary, and nothing else', (t) => {
   const { files } = pack(t);
   const top = [...new Set(files.map((f) => f.split('/')[0]))].sort();
-  assert.deepEqual(top, ['LICENSE', 'README.md', 'THIRD_PARTY_NOTICES.md', 'bin', 'examples', 'index.d.ts',
+  assert.deepEqual(top, ['LICENSE', 'README.md', 'THIRD_PARTY_NOTICES.md', 'bin', 'editor', 'examples', 'index.d.ts',
     'index.js', 'index.mjs', 'package.json', 'prebuilds']);
+  assert.ok(files.includes('editor/index.d.ts'));
   assert.ok(files.some((f) => f.startsWith(`prebuilds/${HOST}/`) && f.endsWith('.node')), files.join('\n'));
   assert.ok(files.includes('examples/workspace/HarbourWeather/build-profile.json5'));
 });
@@ -59,8 +60,33 @@ for (const ignoreScripts of [false, true]) {
     await t.test('npx quorvel: help, a workspace, and why the bundled example shows nothing here', () => {
       const npx = (...args) => mustRun(path.join(consumer.bin, 'npx'), ['--offline', 'quorvel', ...args], inConsumer).stdout;
       assert.match(npx('--help'), /^usage: quorvel /);
-      assert.match(npx(WORKSPACE), /^ {2}Project \S+/m);
-      assert.match(npx(), /\(no projects: .* this workspace is below "node_modules"\)/);
+      assert.match(npx('-w', WORKSPACE), /^ {2}Project \S+/m);
+      assert.match(npx('-w', path.join('node_modules', 'quorvel', 'examples', 'workspace')), /^ {2}why: the workspace path goes through 'node_modules'/m);
+      // The current folder by default: the consumer's own, which holds no project.
+      assert.match(npx(), /^ {2}why: there is no build-profile\.json5 below it/m);
+    });
+
+    await t.test('quorvel lsp --stdio: the language server loads from the installed package and answers', () => {
+      const frame = (message) => {
+        const body = JSON.stringify({ jsonrpc: '2.0', ...message });
+        return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+      };
+      const input = [
+        frame({ id: 1, method: 'initialize', params: { processId: null, rootUri: null, capabilities: {} } }),
+        frame({ id: 2, method: 'shutdown' }),
+        frame({ method: 'exit' }),
+      ].join('');
+      const r = run(node, [path.join(installed, 'bin', 'quorvel.js'), 'lsp', '--stdio'], { ...inConsumer, input });
+      assert.equal(r.status, 0, r.stderr);
+      assert.match(r.stdout, /"serverInfo":\{"name":"quorvel"/);
+      assert.match(r.stdout, /"definitionProvider":true/);
+    });
+
+    await t.test('quorvel/editor: the subpath export loads, by require and by import', () => {
+      const code = "const e = require('quorvel/editor'); console.log(JSON.stringify(new e.LineIndex('a\\u{1F30A}b').positionAt(2)))";
+      assert.equal(mustRun(node, ['-e', code], inConsumer).stdout.trim(), '{"line":0,"character":3}');
+      const esm = "import { ResourceIndex } from 'quorvel/editor'; console.log(new ResourceIndex(process.argv[1]).scan().entries('string', 'app_name').length)";
+      assert.equal(mustRun(node, ['--input-type=module', '-e', esm, EXAMPLE], inConsumer).stdout.trim(), '1');
     });
   });
 }

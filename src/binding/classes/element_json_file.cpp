@@ -46,10 +46,30 @@ napi_value getContent(napi_env env, napi_callback_info info) {
   });
 }
 
-// Every call reads the text afresh; text that is not JSON5 is an error naming where.
+// Why a read gave no text, for the file's name to go before.
+std::string_view emptyBecause(utils::fs::TextRead read) {
+  switch (read) {
+    case utils::fs::TextRead::NotUtf8:
+      return "not UTF-8 text";
+    case utils::fs::TextRead::NotRegularFile:
+      return "not a regular file";
+    case utils::fs::TextRead::Unreadable:
+      return "could not be read";
+    case utils::fs::TextRead::Read:
+      break;
+  }
+  return {};
+}
+
+// Every call reads the text afresh; text that is not JSON5 is an error naming where, and no
+// text at all one saying why the file gave none.
 napi_value parse(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<ElementJsonFileRecord>());
+    if (const std::string_view why = emptyBecause(self->file.contentRead); !why.empty()) {
+      return fail(napi_generic_failure,
+                  "Failed to parse " + self->uri.fsPath() + ": " + std::string(why));
+    }
     std::optional<utils::json::Json5Error> error;
     QUORVEL_TRY(value, fromJson5(frame.env(), *self->file.content, error));
     if (error) {

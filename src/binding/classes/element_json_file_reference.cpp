@@ -6,9 +6,12 @@
 // object, and each reference is a plain object of the class that holds, in private fields
 // of the module's own script, that hidden object and the entry's index. Wrapping each
 // reference on its own cost a native record, a weak handle the collector visits on every
-// pass, and a table slot, for each one; this costs two fields.
+// pass, and a table slot, for each one; this costs two fields. The positions of all the
+// entries are one array of the hidden object, which the script reads without a call into
+// the module: a host asks for them more than for anything else.
 #include "references/element_json_file_reference.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -24,28 +27,74 @@ namespace quorvel::binding {
 
 namespace {
 
+using references::ElementReferenceEntries;
 using references::ElementReferenceEntry;
 using references::ElementReferenceTexts;
+using references::TextSpan;
 
-// The references of one findAll.
+// Where one entry's texts lie in the text it was found in.
+struct EntryTexts {
+  TextSpan elementType;
+  TextSpan name;
+  TextSpan value;
+
+  [[nodiscard]] ElementReferenceTexts in(std::string_view text) const noexcept {
+    return {elementType.in(text), name.in(text), value.in(text)};
+  }
+};
+
+// The references of one findAll. Their positions are not here but in the array of the hidden
+// object's "positions", which the script reads without a call into the module.
 struct FoundReferencesRecord {
   static constexpr const ClassInfo& kClass = kElementJsonFileReferenceClass;
   // The file's text as findAll parsed it; the entries say where their texts lie in it. A
   // reload of the file swaps in a new text and leaves this one as it was.
-  std::shared_ptr<const std::string> text;
-  std::vector<ElementReferenceEntry> entries;
+  std::shared_ptr<const utils::fs::FileText> text;
+  utils::memory::LargeVector<EntryTexts> entries;
   ParentRef<ElementJsonFileRecord> elementJsonFile;
 };
+
+constexpr std::size_t kPositionsPerEntry = 4;
+
+// A Uint32Array of the name's start and end and the value's start and end of each entry.
+Result<napi_value> positionsOf(napi_env env, const ElementReferenceEntries& entries,
+                               std::string_view text) {
+  void* data = nullptr;
+  napi_value buffer = nullptr;
+  napi_status status = napi_create_arraybuffer(
+      env, entries.size() * kPositionsPerEntry * sizeof(std::uint32_t), &data, &buffer);
+  if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
+  auto* out = static_cast<std::uint32_t*>(data);
+  for (const ElementReferenceEntry& entry : entries) {
+    *out++ = entry.nameStart;
+    *out++ = entry.nameEnd(text);
+    *out++ = entry.valueStart;
+    *out++ = entry.valueEnd(text);
+  }
+  napi_value positions = nullptr;
+  status = napi_create_typedarray(env, napi_uint32_array, entries.size() * kPositionsPerEntry,
+                                  buffer, 0, &positions);
+  if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
+  return positions;
+}
 
 // The entries of the file, held by a new hidden object.
 napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
-    std::shared_ptr<const std::string> text = file.record().file.content;
-    std::vector<ElementReferenceEntry> entries = references::findElementReferences(*text);
+    std::shared_ptr<const utils::fs::FileText> text = file.record().file.content;
+    const ElementReferenceEntries found = references::findElementReferences(*text);
+    QUORVEL_TRY(positions, positionsOf(frame.env(), found, *text));
+    utils::memory::LargeVector<EntryTexts> entries;
+    entries.reserve(found.size());
+    for (const ElementReferenceEntry& entry : found) {
+      entries.push_back({entry.elementType, entry.name, entry.value});
+    }
     napi_value holder = nullptr;
-    const napi_status status = napi_create_object(frame.env(), &holder);
+    napi_status status = napi_create_object(frame.env(), &holder);
     if (status != napi_ok) return fail(status, "Failed to create napi Object");
+    status = napi_set_named_property(frame.env(), holder, "positions", positions);
+    if (status != napi_ok) return fail(status, "Failed to set named property `positions`");
     QUORVEL_CHECK(
         attach(frame.env(), holder,
                FoundReferencesRecord{std::move(text), std::move(entries), std::move(file)}));
@@ -70,7 +119,7 @@ napi_value entryCount(napi_env env, napi_callback_info info) {
 // The entry at the index in the second argument, of the hidden object in the first.
 struct EntryIn {
   const FoundReferencesRecord& found;
-  const ElementReferenceEntry& entry;
+  const EntryTexts& entry;
 };
 
 Result<EntryIn> entryIn(const CallFrame& frame) {
@@ -91,15 +140,7 @@ template <auto Text>
 napi_value textOf(napi_env env, napi_callback_info info) {
   return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(at, entryIn(frame));
-    return fromString(frame.env(), Text(at.entry.textsIn(*at.found.text)));
-  });
-}
-
-template <auto Position>
-napi_value positionOf(napi_env env, napi_callback_info info) {
-  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    QUORVEL_TRY(at, entryIn(frame));
-    return fromUint32(frame.env(), Position(at.entry, *at.found.text));
+    return fromString(frame.env(), Text(at.entry.in(*at.found.text)));
   });
 }
 
@@ -111,32 +152,16 @@ constexpr auto valueText = [](const ElementReferenceTexts& e) { return e.valueTe
 constexpr auto valueFullText = [](const ElementReferenceTexts& e) { return e.value; };
 constexpr auto etsFormat = [](const ElementReferenceTexts& e) { return e.toEtsFormat(); };
 constexpr auto jsonFormat = [](const ElementReferenceTexts& e) { return e.toJsonFormat(); };
-constexpr auto nameStart = [](const ElementReferenceEntry& e, std::string_view) {
-  return e.nameStart;
-};
-constexpr auto nameEnd = [](const ElementReferenceEntry& e, std::string_view text) {
-  return e.nameEnd(text);
-};
-constexpr auto valueStart = [](const ElementReferenceEntry& e, std::string_view) {
-  return e.valueStart;
-};
-constexpr auto valueEnd = [](const ElementReferenceEntry& e, std::string_view text) {
-  return e.valueEnd(text);
-};
-
 // The native halves of the methods, each called with the hidden object and the index; the
-// class's methods of the same names are made by its script (reference_class.js).
+// class's methods of the same names are made by its script (reference_class.js), and so are
+// the position getters, which read the hidden object's array.
 constexpr NativeFunction kMethods[] = {
     {"getElementJsonFile", elementJsonFileOf},
     {"getElementType", textOf<elementType>},
     {"getFullElementType", textOf<fullElementType>},
-    {"getNameEnd", positionOf<nameEnd>},
     {"getNameFullText", textOf<nameFullText>},
-    {"getNameStart", positionOf<nameStart>},
     {"getNameText", textOf<nameText>},
-    {"getValueEnd", positionOf<valueEnd>},
     {"getValueFullText", textOf<valueFullText>},
-    {"getValueStart", positionOf<valueStart>},
     {"getValueText", textOf<valueText>},
     {"toEtsFormat", textOf<etsFormat>},
     {"toJsonFormat", textOf<jsonFormat>},
@@ -167,9 +192,17 @@ Result<napi_value> makeScript(napi_env env) {
   return callScript(env, js::reference_class::kSource, args);
 }
 
+constexpr const char* kPositionMethods[] = {"getNameEnd", "getNameStart", "getValueEnd",
+                                            "getValueStart"};
+
 std::vector<Property> properties() {
-  std::vector<Property> list{staticScriptMethod("findAll")};
+  std::vector<Property> list;
   for (const NativeFunction& method : kMethods) list.push_back(scriptMethod(method.name));
+  for (const char* name : kPositionMethods) list.push_back(scriptMethod(name));
+  std::sort(list.begin(), list.end(), [](const Property& a, const Property& b) {
+    return std::string_view(a.name) < std::string_view(b.name);
+  });
+  list.insert(list.begin(), staticScriptMethod("findAll"));
   return list;
 }
 

@@ -77,8 +77,7 @@ napi_value analyzeQualifierSlots(napi_env env, napi_callback_info info) {
 Result<napi_value> makeAnalyzeQualifier(napi_env env) {
   QUORVEL_TRY(factory, runScript(env, js::analyze_qualifier::kSource));
   void* memory = nullptr;
-  napi_value buffer = nullptr, slots = nullptr, analyze = nullptr, analyzeFully = nullptr,
-             types = nullptr;
+  napi_value buffer = nullptr, slots = nullptr, analyze = nullptr, analyzeFully = nullptr;
   napi_status status =
       napi_create_arraybuffer(env, 3 * kBuiltPieces * sizeof(std::uint32_t), &memory, &buffer);
   if (status == napi_ok) {
@@ -92,12 +91,13 @@ Result<napi_value> makeAnalyzeQualifier(napi_env env) {
     status = napi_create_function(env, "analyzeQualifier", NAPI_AUTO_LENGTH, analyzeQualifier,
                                   nullptr, &analyzeFully);
   }
-  if (status == napi_ok) status = napi_create_array(env, &types);
-  for (std::size_t i = 0; status == napi_ok && i < qualifier::kQualifierTypes.size(); ++i) {
-    QUORVEL_TRY(type, fromString(env, qualifier::qualifierTypeName(qualifier::kQualifierTypes[i])));
-    status = napi_set_element(env, types, static_cast<std::uint32_t>(i), type);
-  }
   if (status != napi_ok) return fail(status, "Failed to make `analyzeQualifier`");
+  std::array<napi_value, qualifier::kQualifierTypes.size()> typeNames{};
+  for (std::size_t i = 0; i < typeNames.size(); ++i) {
+    QUORVEL_TRY(type, fromString(env, qualifier::qualifierTypeName(qualifier::kQualifierTypes[i])));
+    typeNames[i] = type;
+  }
+  QUORVEL_TRY(types, arrayOf(env, typeNames));
   napi_value global = nullptr, function = nullptr;
   napi_value args[] = {analyze, analyzeFully, slots, types};
   status = napi_get_global(env, &global);

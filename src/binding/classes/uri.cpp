@@ -1,9 +1,12 @@
 #include "binding/classes/uri.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "binding/class_registry.h"
+#include "binding/js/uri_class.js.h"
 #include "binding/script.h"
 
 namespace quorvel::binding {
@@ -18,90 +21,6 @@ napi_value stringGetter(napi_env env, napi_callback_info info) {
     QUORVEL_TRY(self, frame.self<UriRecord>());
     return fromString(frame.env(), (self->uri.*Getter)());
   });
-}
-
-// `parse`, `file` and `toString` are functions of the module's own script, compiled at load.
-// `parse` and `file` make the new object from the class's prototype and hand it, with the
-// argument, to the native half to wrap, since constructing through Node-API costs a call
-// into the runtime and back for each object. The native half gives back the object's text,
-// which the script keeps in a private field of the object, so that `toString()` of an
-// object made so answers without a call into the module; any other Uri, or a `this` that
-// is none, goes to the native `toString`. The base class hands back the object it is given,
-// so that the field lands on the object itself. Called with the native halves and the
-// reader of the prototype, which is taken at the first call, once the class exists.
-// `arguments` keeps each method's length at 0 like every other.
-constexpr const char* kScriptSource = R"js((function (natives, prototypeOf) {
-  'use strict';
-  const create = Object.create;
-  const { wrapNewParsed, wrapNewFile } = natives;
-  const nativeToString = Function.prototype.call.bind(natives.toString);
-  class Base {
-    constructor(object) {
-      return object;
-    }
-  }
-  class Stamped extends Base {
-    #text;
-    constructor(object, text) {
-      super(object);
-      this.#text = text;
-    }
-    static textOf(value) {
-      return typeof value === 'object' && value !== null && #text in value ? value.#text : undefined;
-    }
-  }
-  const { textOf } = Stamped;
-  let prototype;
-  // The native half gives the text when it wrapped the object given, or else the object it
-  // made itself.
-  const made = (wrapNew, argument) => {
-    if (prototype === undefined) prototype = prototypeOf();
-    const object = prototype === null ? {} : create(prototype);
-    const result = wrapNew(object, argument);
-    return typeof result === 'string' ? new Stamped(object, result) : result;
-  };
-  return {
-    __proto__: null,
-    parse() {
-      return made(wrapNewParsed, arguments[0]);
-    },
-    file() {
-      return made(wrapNewFile, arguments[0]);
-    },
-    toString() {
-      const text = textOf(this);
-      return text !== undefined ? text : nativeToString(this);
-    },
-  };
-}))js";
-
-template <Uri (*Make)(std::string_view)>
-napi_value wrapNewFromText(napi_env env, napi_callback_info info) {
-  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
-    TextBuffer buffer;
-    QUORVEL_TRY(text, frame.text(1, buffer));
-    UriRecord record{Make(text)};
-    QUORVEL_TRY(href, fromString(frame.env(), record.uri.toString()));
-    QUORVEL_TRY(object, wrapInto(frame.env(), frame.arg(0), std::move(record)));
-    // wrapInto constructs an object of its own when the class has no prototype in the table.
-    return object == frame.arg(0) ? href : object;
-  });
-}
-
-napi_value uriPrototype(napi_env env, napi_callback_info) {
-  napi_value prototype = prototypeOf(env, kUriClass);
-  if (prototype == nullptr) napi_get_null(env, &prototype);
-  return prototype;
-}
-
-Result<napi_value> makeScript(napi_env env) {
-  const NativeFunction natives[] = {{"wrapNewParsed", wrapNewFromText<&Uri::parse>},
-                                    {"wrapNewFile", wrapNewFromText<&Uri::file>},
-                                    {"toString", stringGetter<&Uri::toString>}};
-  QUORVEL_TRY(functions, nativeFunctions(env, natives));
-  QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", uriPrototype}));
-  napi_value args[] = {functions, reader};
-  return callScript(env, kScriptSource, args);
 }
 
 napi_value basename(napi_env env, napi_callback_info info) {
@@ -133,26 +52,109 @@ napi_value port(napi_env env, napi_callback_info info) {
   });
 }
 
-const ClassRegistry::ClassRegistration registration(
-    kUriClass,
-    {
-        staticMethod("basename", basename),
-        staticMethod("dirname", dirname),
-        staticScriptMethod("file"),
-        method("fragment", stringGetter<&Uri::fragment>),
-        method("fsPath", stringGetter<&Uri::fsPath>),
-        method("host", stringGetter<&Uri::host>),
-        method("isEqual", isEqual),
-        staticScriptMethod("parse"),
-        method("password", stringGetter<&Uri::password>),
-        method("path", stringGetter<&Uri::path>),
-        method("port", port),
-        method("query", stringGetter<&Uri::query>),
-        method("scheme", stringGetter<&Uri::scheme>),
-        scriptMethod("toString"),
-        method("username", stringGetter<&Uri::username>),
-    },
-    makeScript);
+// Every method of the class is a function of its script (uri_class.js), which calls these.
+
+// The text of the Uri made from the argument, without a record: the argument itself when the
+// text is the same, so that no string is made. Undefined when the class has no prototype in
+// the table, whose objects are constructed.
+template <Uri (*Make)(std::string_view)>
+napi_value textOfNew(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    TextBuffer buffer;
+    QUORVEL_TRY(text, frame.text(0, buffer));
+    if (prototypeOf(frame.env(), kUriClass) == nullptr) return undefinedValue(frame.env());
+    const Uri uri = Make(text);
+    if (uri.toString() == text) return frame.arg(0);
+    return fromString(frame.env(), uri.toString());
+  });
+}
+
+// Wraps the record made from the second argument into the object in the first, which the
+// script made from the class's prototype.
+template <Uri (*Make)(std::string_view)>
+napi_value attachNew(napi_env env, napi_callback_info info) {
+  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    TextBuffer buffer;
+    QUORVEL_TRY(text, frame.text(1, buffer));
+    QUORVEL_CHECK(attach(frame.env(), frame.arg(0), UriRecord{Make(text)}));
+    return undefinedValue(frame.env());
+  });
+}
+
+template <Uri (*Make)(std::string_view)>
+napi_value wrapNewFromText(napi_env env, napi_callback_info info) {
+  return invoke<2>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    TextBuffer buffer;
+    QUORVEL_TRY(text, frame.text(1, buffer));
+    UriRecord record{Make(text)};
+    QUORVEL_TRY(href, fromString(frame.env(), record.uri.toString()));
+    QUORVEL_TRY(object, wrapInto(frame.env(), frame.arg(0), std::move(record)));
+    // wrapInto constructs an object of its own when the class has no prototype in the table.
+    return object == frame.arg(0) ? href : object;
+  });
+}
+
+napi_value uriPrototype(napi_env env, napi_callback_info) {
+  napi_value prototype = prototypeOf(env, kUriClass);
+  if (prototype == nullptr) napi_get_null(env, &prototype);
+  return prototype;
+}
+
+// The native halves of the instance methods, each called with the object and one argument.
+constexpr NativeFunction kMethods[] = {
+    {"fragment", stringGetter<&Uri::fragment>},
+    {"fsPath", stringGetter<&Uri::fsPath>},
+    {"host", stringGetter<&Uri::host>},
+    {"isEqual", isEqual},
+    {"password", stringGetter<&Uri::password>},
+    {"path", stringGetter<&Uri::path>},
+    {"port", port},
+    {"query", stringGetter<&Uri::query>},
+    {"scheme", stringGetter<&Uri::scheme>},
+    {"username", stringGetter<&Uri::username>},
+};
+
+Result<napi_value> makeScript(napi_env env) {
+  std::vector<NativeFunction> methods(std::begin(kMethods), std::end(kMethods));
+  QUORVEL_TRY(names, fromArray(env, methods, [env](const NativeFunction& method) {
+                return fromString(env, method.name);
+              }));
+  std::vector<NativeFunction> natives{{"textOfParsed", textOfNew<&Uri::parse>},
+                                      {"textOfFile", textOfNew<&Uri::file>},
+                                      {"attachParsed", attachNew<&Uri::parse>},
+                                      {"attachFile", attachNew<&Uri::file>},
+                                      {"wrapNewParsed", wrapNewFromText<&Uri::parse>},
+                                      {"wrapNewFile", wrapNewFromText<&Uri::file>},
+                                      {"toString", stringGetter<&Uri::toString>},
+                                      {"basename", basename},
+                                      {"dirname", dirname}};
+  natives.insert(natives.end(), methods.begin(), methods.end());
+  QUORVEL_TRY(functions, nativeFunctions(env, natives));
+  QUORVEL_TRY(reader, nativeFunction(env, {"prototypeOf", uriPrototype}));
+  QUORVEL_TRY(base, privateFieldsBase(env));
+  napi_value args[] = {functions, names, reader, base};
+  return callScript(env, js::uri_class::kSource, args);
+}
+
+const ClassRegistry::ClassRegistration registration(kUriClass,
+                                                    {
+                                                        staticScriptMethod("basename"),
+                                                        staticScriptMethod("dirname"),
+                                                        staticScriptMethod("file"),
+                                                        scriptMethod("fragment"),
+                                                        scriptMethod("fsPath"),
+                                                        scriptMethod("host"),
+                                                        scriptMethod("isEqual"),
+                                                        staticScriptMethod("parse"),
+                                                        scriptMethod("password"),
+                                                        scriptMethod("path"),
+                                                        scriptMethod("port"),
+                                                        scriptMethod("query"),
+                                                        scriptMethod("scheme"),
+                                                        scriptMethod("toString"),
+                                                        scriptMethod("username"),
+                                                    },
+                                                    makeScript);
 
 }  // namespace
 

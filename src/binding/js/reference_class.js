@@ -1,6 +1,7 @@
 // The script half of `ElementJsonFileReference`. A reference is a plain object of the class's
 // prototype that holds, in private fields, the hidden object that stands for all entries one
-// findAll found and its own index among them; its methods hand both to their native halves.
+// findAll found and its own index among them; its methods hand both to their native halves,
+// but for the positions, which are the hidden object's array "positions".
 //
 // Called with the native halves (`findEntries`, `entryCount`, and one per method name, each
 // taking the hidden object and the index), the method names, the reader of the class's
@@ -48,6 +49,18 @@
       [name]() {
         const found = foundOf(this);
         return native(found, found === undefined ? 0 : indexOf(this));
+      },
+    }[name];
+  }
+  // The positions are read from the hidden object's array, four to an entry; a `this` that
+  // is no reference is refused by a native half, as by every other method.
+  const positionNames = ['getNameStart', 'getNameEnd', 'getValueStart', 'getValueEnd'];
+  for (let k = 0; k < positionNames.length; ++k) {
+    const name = positionNames[k];
+    methods[name] = {
+      [name]() {
+        const found = foundOf(this);
+        return found === undefined ? entryCount(undefined) : found.positions[indexOf(this) * 4 + k];
       },
     }[name];
   }

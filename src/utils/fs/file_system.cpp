@@ -4,6 +4,13 @@
 
 namespace quorvel::utils::fs {
 
+namespace {
+
+// Files from this size on are read into memory faulted in ahead.
+constexpr std::size_t kFaultedAtOnce = std::size_t{1} << 20;
+
+}  // namespace
+
 bool isQueryablePath(std::string_view path) noexcept {
   return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos;
 }
@@ -13,13 +20,44 @@ EntryType typeOf(const std::string& path) noexcept {
   return platform::typeOf(path);
 }
 
-std::string readTextFile(const std::string& path) {
-  std::string content;
-  if (!isQueryablePath(path)) return content;
-  if (platform::readRegularFile(path, content) != platform::ReadResult::Done ||
-      !utf8::isValid(content)) {
+FileText readTextFile(const std::string& path, TextRead& outcome) {
+  outcome = TextRead::Unreadable;
+  if (!isQueryablePath(path)) return {};
+  platform::RegularFile file;
+  switch (file.open(path)) {
+    case platform::OpenResult::Opened:
+      break;
+    case platform::OpenResult::NotRegular:
+      outcome = TextRead::NotRegularFile;
+      return {};
+    default:
+      return {};
+  }
+
+  // Read straight into the result, sized for what the system reports and one byte more, so
+  // that a file of that size takes one read and the read that finds the end. The size is only
+  // a hint: the file may have changed since, and some report none.
+  FileText content;
+  std::size_t used = 0;
+  const std::size_t hint = file.sizeHint();
+  const std::size_t expected = hint > 0 ? hint + 1 : 4096;
+  content.reserve(expected);
+  // A large file's room is fresh memory: faulted in at once rather than page by page.
+  if (expected >= kFaultedAtOnce) platform::prefault(content.data(), expected);
+  content.resize(expected);
+  for (;;) {
+    if (used == content.size()) content.resize(2 * content.size());
+    std::size_t got = 0;
+    if (!file.read(content.data() + used, content.size() - used, got)) return {};
+    if (got == 0) break;
+    used += got;
+  }
+  content.resize(used);
+  if (!utf8::isValid(content)) {
+    outcome = TextRead::NotUtf8;
     return {};
   }
+  outcome = TextRead::Read;
   return content;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "utils/memory/large_allocator.h"
 
 namespace quorvel::utils::fs {
 
@@ -27,10 +28,20 @@ using platform::EntryType;
   return typeOf(path) == EntryType::Regular;
 }
 
+// A file's text: a large one is memory of its own, given back to the system with it.
+using FileText = memory::LargeBasicString<char>;
+
+// How a read of a text file went: the text, or why it is empty.
+enum class TextRead : std::uint8_t { Read, NotRegularFile, Unreadable, NotUtf8 };
+
 // The whole content of the regular file at `path` (links followed) when it is valid UTF-8;
-// the empty text otherwise. FIFOs, sockets and devices are never read: opening one must
-// neither block nor hand back an endless stream.
-[[nodiscard]] std::string readTextFile(const std::string& path);
+// the empty text otherwise, and in `outcome` why. FIFOs, sockets and devices are never
+// read: opening one must neither block nor hand back an endless stream.
+[[nodiscard]] FileText readTextFile(const std::string& path, TextRead& outcome);
+[[nodiscard]] inline FileText readTextFile(const std::string& path) {
+  TextRead outcome;
+  return readTextFile(path, outcome);
+}
 
 // The entries of one directory in the order the system lists them, without "." and "..".
 // Entry types come from the listing where the file system reports them; otherwise from

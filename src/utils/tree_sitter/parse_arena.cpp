@@ -20,10 +20,6 @@ namespace {
 // One huge page, where the system backs aligned memory with them on request: a parse of a
 // large text touches a hundred megabytes, and takes a fault per page touched first.
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
-// Chunks a thread keeps between arenas, so that the next parse asks the system for nothing
-// and touches no fresh page: 128 MiB, the tree of a 10 MB element file, and about what the
-// system allocator kept back after parsing such a file.
-constexpr std::size_t kKeptChunks = 64;
 // Larger requests (the children of a huge array, the text of a huge token) go to the system
 // allocator even inside an arena, so that a chunk never holds much unused room.
 constexpr std::size_t kLargestCarved = kChunkBytes / 8;
@@ -61,41 +57,11 @@ char* mapChunk() {
   return static_cast<char*>(chunk);
 }
 
-class KeptChunks {
- public:
-  KeptChunks() = default;
-  KeptChunks(const KeptChunks&) = delete;
-  KeptChunks& operator=(const KeptChunks&) = delete;
-  ~KeptChunks() {
-    for (char* chunk : chunks_) release(chunk);
-  }
-
-  char* take() {
-    if (chunks_.empty()) return mapChunk();
-    char* chunk = chunks_.back();
-    chunks_.pop_back();
-    return chunk;
-  }
-
-  void give(char* chunk) {
-    if (chunks_.size() < kKeptChunks) {
-      chunks_.push_back(chunk);
-    } else {
-      release(chunk);
-    }
-  }
-
- private:
-  static void release(char* chunk) {
-    // Whatever the system maps here next must not find it marked.
-    QUORVEL_UNPOISON(chunk, kChunkBytes);
-    platform::releasePages(chunk, kChunkBytes);
-  }
-
-  std::vector<char*> chunks_;
-};
-
-thread_local KeptChunks keptChunks;
+void releaseChunk(char* chunk) {
+  // Whatever the system maps here next must not find it marked.
+  QUORVEL_UNPOISON(chunk, kChunkBytes);
+  platform::releasePages(chunk, kChunkBytes);
+}
 
 }  // namespace
 
@@ -112,10 +78,7 @@ struct ParseArena::State {
 
   ~State() {
     for (void* block : large) std::free(block);
-    for (char* chunk : chunks) {
-      QUORVEL_POISON(chunk, kChunkBytes);
-      keptChunks.give(chunk);
-    }
+    for (char* chunk : chunks) releaseChunk(chunk);
   }
 
   [[nodiscard]] bool carved(const void* block) const noexcept {
@@ -148,7 +111,7 @@ struct ParseArena::State {
   }
 
   void addChunk() {
-    char* chunk = keptChunks.take();
+    char* chunk = mapChunk();
     chunks.insert(std::upper_bound(chunks.begin(), chunks.end(), chunk, std::less<>()), chunk);
     QUORVEL_POISON(chunk, kChunkBytes);
     newest = next = chunk;

@@ -1,7 +1,7 @@
 // @brief Memory for one parse. While a ParseArena is in use (a Use lives), every allocation
 // tree-sitter makes on that thread is carved out of large blocks the arena owns; freeing
-// one gives nothing back, and all of it goes at once when the arena ends. A parse makes
-// millions of small allocations that mostly live exactly as long as the tree, and the
+// one gives nothing back, and all of it goes back to the system at once when the arena ends. A
+// parse makes millions of small allocations that mostly live exactly as long as the tree, and the
 // system allocator spent a tenth of the parse on them.
 //
 // What tree-sitter allocates in an arena is either freed while the arena is in use again, on

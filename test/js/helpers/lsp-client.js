@@ -19,7 +19,10 @@ const BIN = path.join(__dirname, '..', '..', '..', 'bin', 'quorvel.js');
 
 // Starts the server on `workspace` (a folder) and initializes it. Resolves to
 // { connection, child, initializeResult, indexed, diagnostics(uri), waitForDiagnostics, close }.
-async function startClient(workspace, { capabilities = {}, env = process.env } = {}) {
+async function startClient(workspace, { capabilities = {} } = {}) {
+  // The protocol library ends the server with process.exit, which frees nothing: under the
+  // sanitizer build a leak check would count the runtime's own memory against it.
+  const env = { ...process.env, ASAN_OPTIONS: `${process.env.ASAN_OPTIONS || ''}:detect_leaks=0` };
   const child = spawn(process.execPath, [BIN, 'lsp', '--stdio'], { stdio: ['pipe', 'pipe', 'pipe'], env });
   let stderr = '';
   child.stderr.on('data', (chunk) => (stderr += chunk));
