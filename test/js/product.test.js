@@ -162,7 +162,7 @@ test('source and resource directories', async (t) => {
   await t.test('default directories are not cleaned, configured ones are', (t2) => {
     const { tree, module } = moduleWith(t2, {
       targets: [{ name: 'default' }, { name: 'free', source: { sourceRoots: ['./src/free'] }, resource: { directories: ['res'] } }],
-    }, { extra: { 'w/app/x/readme.txt': 'x' }, modulePath: (tr) => `${tr.root}/w/app/x/../entry` });
+    }, { extra: { 'w/app/x/readme.txt': 'x' }, modulePath: (tr) => `${tr.path()}/w/app/x/../entry` });
     // Built by hand: path.join would resolve the "..".
     const M = `${tree.path()}/w/app/x/../entry`;
     assert.equal(module.getUri().fsPath(), M);

@@ -10,7 +10,7 @@ const { ProjectDetector, Project, Module, Product, Resource, Uri } = require('..
 const {
   WORKSPACES, fifoSupported, useTree, fileUrl, projectProfile, moduleProfile, runGuarded,
 } = require('./helpers/fixture');
-const { nativePath } = require('./helpers/host-path');
+const { hostPath, nativePath } = require('./helpers/host-path');
 
 const PROJECT = projectProfile();
 const MODULE = moduleProfile();
@@ -636,14 +636,14 @@ test('real workspaces', async (t) => {
     const demo = byDir.get(path.join(root, 'harmonydemo'));
     const modules = Module.findAll(demo);
     assert.deepEqual(fsPaths(modules),
-      ['entry', 'hsp1', 'feature1', 'har1', 'har2', 'ndk1'].map((m) => path.join(root, 'harmonydemo', m)));
+      ['entry', 'hsp1', 'feature1', 'har1', 'har2', 'ndk1'].map((m) => hostPath(path.join(root, 'harmonydemo', m))));
     // These module profiles carry no top-level "name"; the project's "name" members are not read.
     assert.deepEqual(modules.map((m) => m.getModuleName()), ['', '', '', '', '', '']);
     for (const m of modules) assert.equal(m.getProject(), demo);
 
     const callSetting = Module.findAll(byDir.get(path.join(root, 'call/CallSetting')));
     assert.deepEqual(fsPaths(callSetting),
-      ['product/default', 'common', 'feature/cust', 'product/wearable'].map((m) => path.join(root, 'call/CallSetting', m)));
+      ['product/default', 'common', 'feature/cust', 'product/wearable'].map((m) => hostPath(path.join(root, 'call/CallSetting', m))));
   });
 
   await t.test('products and resource roots of a module with configured targets', () => {
@@ -652,11 +652,11 @@ test('real workspaces', async (t) => {
     const products = Product.findAll(entry);
     assert.deepEqual(products.map((p) => p.getName()), ['default', 'target1', 'target2']);
     const [first] = products;
-    assert.deepEqual(uriPaths(first.getSourceDirectories()), [path.join(entryDir, 'src/default')]);
+    assert.deepEqual(uriPaths(first.getSourceDirectories()), [path.join(entryDir, 'src/default')].map(hostPath));
     assert.deepEqual(uriPaths(first.getResourceDirectories()),
-      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')]);
+      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')].map(hostPath));
     assert.deepEqual(fsPaths(Resource.findAll(first)),
-      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')]);
+      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')].map(hostPath));
     assert.equal(first.getCurrentTargetConfig().name, 'default');
   });
 });
