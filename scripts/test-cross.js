@@ -170,7 +170,8 @@ function main() {
   }
   const node = nodeBinary(target);
   const skips = Object.keys(EMULATION_SKIPS[target]).map((name) => `--test-skip-pattern=${escapeRegExp(name)}$`);
-  const nodeArgs = ['--expose-gc', '--test', ...skips, ...testFiles(only)];
+  // No test may hang the run: each has a quarter of an hour, whatever its own limits say.
+  const nodeArgs = ['--expose-gc', '--test', '--test-timeout=900000', ...skips, ...testFiles(only)];
   const env = {
     ...process.env,
     QUORVEL_TEST_BUILD: buildDirectory({ target }),
