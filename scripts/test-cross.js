@@ -45,6 +45,10 @@ const EMULATION_SKIPS = {
     'Uri.file agrees with pathToFileURL on absolute paths': 'pathToFileURL puts /a on the current drive on Windows',
     'a relative path becomes the root directory': 'its path is /, which has no drive: it names nothing on Windows',
     'a 100 MB build profile and a 100 MB element file keep memory near their size': 'it reads /proc/self/status',
+    // The build's own scripts, run with the build's tools, which wine does not have.
+    'the header holds the text byte for byte, and a NUL after it': 'it runs cmake',
+    'repeated blocks are written out, inner ones within outer ones': 'it runs cmake',
+    'a malformed block is refused': 'it runs cmake',
   },
   'linux-arm64': {},
 };
