@@ -11,12 +11,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "binding/class_registry.h"
-#include "binding/frame.h"
-#include "binding/json_decoder.h"
-#include "binding/json_tape.h"
-#include "binding/registration.h"
+#include "binding/call/call_frame.h"
+#include "binding/conversions/json_decoder.h"
+#include "binding/conversions/json_tape.h"
+#include "binding/conversions/thread_scratch.h"
+#include "binding/objects/class_registry.h"
+#include "binding/objects/registration.h"
+#include "binding/objects/wrapping.h"
 #include "utils/json/json5_reader.h"
 #include "utils/unicode/alphabetic.h"
 #include "utils/unicode/case_mapping.h"
@@ -94,7 +97,7 @@ JsonDocument tapeJson(
 napi_value json5Tapes(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(text, frame.string(0));
-    const JsonShapeRegistry registry = JsonDecoderSlot::current().shapes();
+    const JsonShapeRegistry registry = ThreadScratch::current().jsonShapes;
     auto parsed = utils::json::parseJson5(text);
     utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> fromTree =
         parsed ? utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>(
@@ -159,14 +162,15 @@ napi_value replaceConstructor(napi_env env, napi_callback_info info) {
     if (cls == nullptr) return fail(napi_invalid_arg, "no class " + name);
     napi_valuetype type = napi_undefined;
     napi_typeof(frame.env(), frame.arg(1), &type);
-    napi_ref ref = nullptr;
+    StrongRef ref;
     if (type == napi_function) {
-      const napi_status status = napi_create_reference(frame.env(), frame.arg(1), 1, &ref);
+      napi_status status = napi_ok;
+      ref = StrongRef::make(frame.env(), frame.arg(1), status);
       if (status != napi_ok) return fail(status, "Failed to create reference");
     }
-    // The table deletes the replaced reference and its prototype: objects of the class are
+    // The table drops the replaced reference and its prototype: objects of the class are
     // constructed with `fn` from now on.
-    ConstructorTable::current().set(frame.env(), *cls, ref);
+    ConstructorTable::current().set(*cls, std::move(ref));
     return undefinedValue(frame.env());
   });
 }
@@ -224,7 +228,7 @@ napi_value useJsonDecoder(napi_env env, napi_callback_info info) {
     if (use) {
       installJsonDecoder(frame.env());
     } else {
-      releaseJsonDecoder(frame.env());
+      ThreadScratch::current().jsonDecoder.reset();
     }
     return undefinedValue(frame.env());
   });

@@ -2,8 +2,9 @@
 // fresh copy of what the record holds; none touches the disk.
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/uri.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 
 namespace quorvel::binding {
 

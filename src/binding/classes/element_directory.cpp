@@ -1,7 +1,7 @@
 #include "binding/classes/element_directory.h"
 
-#include "binding/class_registry.h"
 #include "binding/classes/uri.h"
+#include "binding/objects/class_registry.h"
 #include "element_directory/element_directory.h"
 
 namespace quorvel::binding {

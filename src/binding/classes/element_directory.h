@@ -2,8 +2,9 @@
 // directory, which holds the element JSON files.
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/resource_directory.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 #include "utils/uri/uri.h"
 
 namespace quorvel::binding {

@@ -1,8 +1,8 @@
 #include "binding/classes/element_json_file.h"
 
-#include "binding/class_registry.h"
 #include "binding/classes/uri.h"
-#include "binding/json_decoder.h"
+#include "binding/conversions/json_decoder.h"
+#include "binding/objects/class_registry.h"
 
 namespace quorvel::binding {
 

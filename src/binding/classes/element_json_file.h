@@ -2,8 +2,9 @@
 // its text as last read.
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/element_directory.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 #include "files/element_json_file.h"
 #include "utils/uri/uri.h"
 

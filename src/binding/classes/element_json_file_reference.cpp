@@ -17,11 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/class_registry.h"
+#include "binding/call/call_frame.h"
 #include "binding/classes/element_json_file.h"
-#include "binding/frame.h"
 #include "binding/js/reference_class.js.h"
-#include "binding/script.h"
+#include "binding/js/scripts.h"
+#include "binding/objects/class_registry.h"
+#include "binding/objects/wrapping.h"
 
 namespace quorvel::binding {
 

@@ -2,8 +2,9 @@
 // profile as last read.
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/project.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 #include "module/module.h"
 
 namespace quorvel::binding {

@@ -1,7 +1,7 @@
 #include "binding/classes/product.h"
 
-#include "binding/class_registry.h"
 #include "binding/classes/uri.h"
+#include "binding/objects/class_registry.h"
 #include "product/product.h"
 
 namespace quorvel::binding {

@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/module.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 
 namespace quorvel::binding {
 

@@ -1,9 +1,9 @@
 #include "binding/classes/project.h"
 
-#include "binding/children.h"
-#include "binding/class_registry.h"
 #include "binding/classes/build_profile_accessors.h"
 #include "binding/classes/uri.h"
+#include "binding/objects/child_factories.h"
+#include "binding/objects/class_registry.h"
 
 namespace quorvel::binding {
 

@@ -2,8 +2,9 @@
 // with its build profile as last read.
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/project_detector.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 #include "project/project.h"
 
 namespace quorvel::binding {

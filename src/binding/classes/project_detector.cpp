@@ -1,7 +1,7 @@
 #include "binding/classes/project_detector.h"
 
-#include "binding/class_registry.h"
 #include "binding/classes/uri.h"
+#include "binding/objects/class_registry.h"
 
 namespace quorvel::binding {
 

@@ -2,7 +2,8 @@
 // root of every object tree.
 #pragma once
 
-#include "binding/frame.h"
+#include "binding/call/call_frame.h"
+#include "binding/objects/wrapping.h"
 #include "utils/uri/uri.h"
 
 namespace quorvel::binding {

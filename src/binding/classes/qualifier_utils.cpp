@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/class_registry.h"
-#include "binding/frame.h"
+#include "binding/call/call_frame.h"
 #include "binding/js/analyze_qualifier.js.h"
-#include "binding/script.h"
+#include "binding/js/scripts.h"
+#include "binding/objects/class_registry.h"
+#include "binding/objects/wrapping.h"
 #include "utils/qualifier/utils_impl.h"
 #include "utils/utf8.h"
 

@@ -1,8 +1,8 @@
 #include "binding/classes/resource.h"
 
-#include "binding/children.h"
-#include "binding/class_registry.h"
 #include "binding/classes/uri.h"
+#include "binding/objects/child_factories.h"
+#include "binding/objects/class_registry.h"
 #include "product/product.h"
 
 namespace quorvel::binding {

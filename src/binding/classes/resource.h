@@ -1,8 +1,9 @@
 // @brief The JavaScript `Resource` class: one resource root of a product.
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/product.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 #include "resource/resource.h"
 
 namespace quorvel::binding {

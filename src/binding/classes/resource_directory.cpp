@@ -1,7 +1,7 @@
 #include "binding/classes/resource_directory.h"
 
-#include "binding/class_registry.h"
 #include "binding/classes/uri.h"
+#include "binding/objects/class_registry.h"
 #include "resource_directory/resource_directory.h"
 #include "utils/fs/file_system.h"
 

@@ -2,8 +2,9 @@
 // root that holds resources (base, rawfile, resfile, or a qualifier directory).
 #pragma once
 
+#include "binding/call/call_frame.h"
 #include "binding/classes/resource.h"
-#include "binding/frame.h"
+#include "binding/objects/wrapping.h"
 #include "utils/uri/uri.h"
 
 namespace quorvel::binding {

@@ -1,13 +1,15 @@
 #include "binding/classes/uri.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "binding/class_registry.h"
+#include "binding/js/scripts.h"
 #include "binding/js/uri_class.js.h"
-#include "binding/script.h"
+#include "binding/objects/class_registry.h"
 
 namespace quorvel::binding {
 
@@ -136,25 +138,22 @@ Result<napi_value> makeScript(napi_env env) {
   return callScript(env, js::uri_class::kSource, args);
 }
 
-const ClassRegistry::ClassRegistration registration(kUriClass,
-                                                    {
-                                                        staticScriptMethod("basename"),
-                                                        staticScriptMethod("dirname"),
-                                                        staticScriptMethod("file"),
-                                                        scriptMethod("fragment"),
-                                                        scriptMethod("fsPath"),
-                                                        scriptMethod("host"),
-                                                        scriptMethod("isEqual"),
-                                                        staticScriptMethod("parse"),
-                                                        scriptMethod("password"),
-                                                        scriptMethod("path"),
-                                                        scriptMethod("port"),
-                                                        scriptMethod("query"),
-                                                        scriptMethod("scheme"),
-                                                        scriptMethod("toString"),
-                                                        scriptMethod("username"),
-                                                    },
-                                                    makeScript);
+// The class's methods, all made by its script: the statics, then the instance methods, those
+// of kMethods and `toString`, in the order of their names.
+std::vector<Property> properties() {
+  std::vector<Property> list;
+  for (const char* name : {"basename", "dirname", "file", "parse"}) {
+    list.push_back(staticScriptMethod(name));
+  }
+  std::vector<const char*> instance{"toString"};
+  for (const NativeFunction& method : kMethods) instance.push_back(method.name);
+  std::sort(instance.begin(), instance.end(),
+            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  for (const char* name : instance) list.push_back(scriptMethod(name));
+  return list;
+}
+
+const ClassRegistry::ClassRegistration registration(kUriClass, properties(), makeScript);
 
 }  // namespace
 

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "binding/frame.h"
+#include "binding/call/call_frame.h"
+#include "binding/objects/wrapping.h"
 #include "utils/uri/uri.h"
 
 namespace quorvel::binding {

@@ -3,15 +3,34 @@
 // add-on compiles it in its own: the file's completion value is the function that takes the
 // script's native half, which a test then fakes.
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
+const { execFileSync } = require('node:child_process');
 
-const SCRIPTS = path.join(__dirname, '..', '..', '..', 'src', 'binding', 'js');
+const ROOT = path.join(__dirname, '..', '..', '..');
+const SCRIPTS = path.join(ROOT, 'src', 'binding', 'js');
 
-// The function that `name`.js evaluates to in `context`.
-function loadScript(name, context) {
+// The text the build embeds for `name`.js, its repeated blocks written out by the build's
+// own cmake/embed_script.cmake.
+function expandedText(name) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-script-'));
+  try {
+    const expanded = path.join(dir, `${name}.js`);
+    execFileSync('cmake', [`-DSOURCE=${path.join(SCRIPTS, `${name}.js`)}`, `-DEXPANDED=${expanded}`,
+      `-DHEADER=${expanded}.h`, '-P', path.join(ROOT, 'cmake', 'embed_script.cmake')]);
+    return fs.readFileSync(expanded, 'utf8');
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The function that `name`.js evaluates to in `context`: of the file as it stands, or with
+// `expanded`, of the text the build embeds.
+function loadScript(name, context, { expanded = false } = {}) {
   const file = path.join(SCRIPTS, `${name}.js`);
-  return vm.runInContext(fs.readFileSync(file, 'utf8'), context, { filename: file });
+  const text = expanded ? expandedText(name) : fs.readFileSync(file, 'utf8');
+  return vm.runInContext(text, context, { filename: file });
 }
 
 // A fresh context; `prelude` runs in it first (code that changes its built-ins, say).
@@ -21,4 +40,4 @@ function freshContext(prelude = '') {
   return context;
 }
 
-module.exports = { loadScript, freshContext, SCRIPTS };
+module.exports = { loadScript, freshContext };

@@ -5,8 +5,8 @@
 
 #include <node_api.h>
 
-#include "binding/failure.h"
-#include "binding/thread_state.h"
+#include "binding/call/failure.h"
+#include "binding/objects/instance_table.h"
 
 namespace quorvel::binding {
 

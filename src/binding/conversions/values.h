@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "binding/failure.h"
-#include "binding/small_key_map.h"
+#include "binding/call/failure.h"
+#include "binding/conversions/small_key_map.h"
 #include "utils/json/json_value.h"
 
 namespace quorvel::binding {

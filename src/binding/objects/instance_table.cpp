@@ -1,4 +1,4 @@
-#include "binding/thread_state.h"
+#include "binding/objects/instance_table.h"
 
 #include <memory>
 #include <new>
@@ -67,16 +67,6 @@ class EntryPool {
 
 thread_local EntryPool entryPool;
 thread_local InstanceTable instanceTable;
-thread_local ConstructorTable constructorTable;
-thread_local JsonDecoderSlot jsonDecoderSlot;
-thread_local InstanceFactorySlot instanceFactorySlot;
-thread_local bool factoryFlag = false;
-
-// Deletes a strong reference the tables hold, if any, and forgets it.
-void drop(napi_env env, napi_ref& ref) {
-  if (ref != nullptr) napi_delete_reference(env, ref);
-  ref = nullptr;
-}
 
 }  // namespace
 
@@ -157,50 +147,6 @@ void InstanceTable::erase(napi_env env, const void* record) {
   --size_;
   napi_delete_reference(env, entry->objectRef);
   releaseHolder(entry);
-}
-
-ConstructorTable& ConstructorTable::current() {
-  return constructorTable;
-}
-
-void ConstructorTable::set(napi_env env, const ClassInfo& info, napi_ref ref) {
-  const auto id = static_cast<std::size_t>(info.id);
-  drop(env, refs_[id]);
-  drop(env, prototypes_[id]);
-  refs_[id] = ref;
-}
-
-void ConstructorTable::clear(napi_env env) {
-  for (auto* table : {&refs_, &prototypes_}) {
-    for (napi_ref& ref : *table) drop(env, ref);
-  }
-}
-
-JsonDecoderSlot& JsonDecoderSlot::current() {
-  return jsonDecoderSlot;
-}
-
-void JsonDecoderSlot::clear(napi_env env) {
-  drop(env, ref_);
-  shapes_ = {};
-}
-
-InstanceFactorySlot& InstanceFactorySlot::current() {
-  return instanceFactorySlot;
-}
-
-void InstanceFactorySlot::clear(napi_env env) {
-  drop(env, ref_);
-}
-
-bool FactoryFlag::isSet() noexcept {
-  return factoryFlag;
-}
-FactoryFlag::Scope::Scope() noexcept {
-  factoryFlag = true;
-}
-FactoryFlag::Scope::~Scope() {
-  factoryFlag = false;
 }
 
 }  // namespace quorvel::binding

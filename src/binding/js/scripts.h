@@ -10,16 +10,18 @@
 #include <span>
 #include <string_view>
 
-#include "binding/failure.h"
+#include "binding/call/failure.h"
+#include "binding/objects/strong_ref.h"
 
 namespace quorvel::binding {
 
 // Runs `source` as a classic script in the current context and gives its completion value.
 Result<napi_value> runScript(napi_env env, std::string_view source);
 
-// A strong reference to the function that `source` evaluates to, or nullptr when it cannot
-// be compiled or is no function; any exception that left is cleared.
-napi_ref compileFunction(napi_env env, std::string_view source);
+// The function that the function `source` evaluates to gives when called with nothing, or
+// nothing when it cannot be compiled or gives no function; any exception that left is
+// cleared.
+StrongRef compileFunction(napi_env env, std::string_view source);
 
 struct NativeFunction {
   const char* name;

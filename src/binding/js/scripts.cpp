@@ -1,4 +1,4 @@
-#include "binding/script.h"
+#include "binding/js/scripts.h"
 
 #include <string>
 
@@ -16,20 +16,20 @@ Result<napi_value> runScript(napi_env env, std::string_view source) {
   return result;
 }
 
-napi_ref compileFunction(napi_env env, std::string_view source) {
-  const Result<napi_value> function = runScript(env, source);
+StrongRef compileFunction(napi_env env, std::string_view source) {
+  const Result<napi_value> function = callScript(env, source, {});
   napi_valuetype type = napi_undefined;
-  napi_ref ref = nullptr;
-  if (function && napi_typeof(env, function.value(), &type) == napi_ok && type == napi_function &&
-      napi_create_reference(env, function.value(), 1, &ref) == napi_ok) {
-    return ref;
+  if (function && napi_typeof(env, function.value(), &type) == napi_ok && type == napi_function) {
+    napi_status status = napi_ok;
+    StrongRef ref = StrongRef::make(env, function.value(), status);
+    if (ref) return ref;
   }
   bool pending = false;
   if (napi_is_exception_pending(env, &pending) == napi_ok && pending) {
     napi_value ignored;
     napi_get_and_clear_last_exception(env, &ignored);
   }
-  return nullptr;
+  return {};
 }
 
 Result<napi_value> nativeFunction(napi_env env, NativeFunction function) {

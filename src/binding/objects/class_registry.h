@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "binding/class_info.h"
-#include "binding/failure.h"
+#include "binding/call/failure.h"
+#include "binding/objects/class_info.h"
 
 namespace quorvel::binding {
 
@@ -27,7 +27,7 @@ struct Property {
 inline constexpr Property staticMethod(const char* name, napi_callback callback) {
   return {name, callback, napi_static};
 }
-// The same, for a method that is a function the module makes itself (see script.h).
+// The same, for a method that is a function the module makes itself (see js/scripts.h).
 inline constexpr Property staticMethod(const char* name, Result<napi_value> (*make)(napi_env)) {
   return {name, nullptr, napi_static, make};
 }
@@ -46,7 +46,7 @@ inline constexpr Property scriptMethod(const char* name) {
 }
 
 // Makes, once per environment, an object whose functions are a class's script methods:
-// JavaScript of the module's own (see script.h) that shares state among them.
+// JavaScript of the module's own (see js/scripts.h) that shares state among them.
 using ClassScript = Result<napi_value> (*)(napi_env env);
 
 struct ClassEntry {

@@ -1,4 +1,4 @@
-#include "binding/json_tape.h"
+#include "binding/conversions/json_tape.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <utility>
 
-#include "binding/small_key_map.h"
+#include "binding/conversions/small_key_map.h"
 #include "utils/json/json5_parser.h"
 #include "utils/unicode/ascii.h"
 #include "utils/utf8.h"

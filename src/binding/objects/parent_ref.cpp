@@ -1,4 +1,4 @@
-#include "binding/parent_ref.h"
+#include "binding/objects/parent_ref.h"
 
 #include <cstdio>
 #include <string>

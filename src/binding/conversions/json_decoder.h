@@ -9,17 +9,16 @@
 #include <optional>
 #include <string_view>
 
-#include "binding/failure.h"
+#include "binding/call/failure.h"
 #include "utils/json/json5_error.h"
 #include "utils/json/json_value.h"
 
 namespace quorvel::binding {
 
-// Compiles the decoder for this environment, replacing one an earlier load made. When it
-// cannot be compiled, decodeJson reports that and callers convert value by value.
+// Compiles the decoder for this environment into the thread's scratch (thread_scratch.h),
+// replacing one an earlier load made. When it cannot be compiled, decodeJson reports that and
+// callers convert value by value.
 void installJsonDecoder(napi_env env);
-// Deletes the decoder reference: the environment that owns it is going away.
-void releaseJsonDecoder(napi_env env);
 
 // The JavaScript value of `json`, or nullptr in the result when no decoder is installed or
 // the texts would not fit in one string each.

@@ -1,4 +1,4 @@
-#include "binding/failure.h"
+#include "binding/call/failure.h"
 
 #include <array>
 

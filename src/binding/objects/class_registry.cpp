@@ -1,4 +1,4 @@
-#include "binding/class_registry.h"
+#include "binding/objects/class_registry.h"
 
 namespace quorvel::binding {
 

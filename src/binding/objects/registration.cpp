@@ -1,13 +1,15 @@
-#include "binding/registration.h"
+#include "binding/objects/registration.h"
 
 #include <string>
 #include <vector>
 
-#include "binding/class_registry.h"
-#include "binding/frame.h"
-#include "binding/instance_factory.h"
-#include "binding/json_decoder.h"
-#include "binding/thread_state.h"
+#include "binding/call/call_frame.h"
+#include "binding/conversions/instance_factory.h"
+#include "binding/conversions/json_decoder.h"
+#include "binding/conversions/thread_scratch.h"
+#include "binding/objects/class_registry.h"
+#include "binding/objects/constructor_table.h"
+#include "binding/objects/wrapping.h"
 
 namespace quorvel::binding {
 
@@ -78,29 +80,28 @@ void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
     status = napi_define_properties(env, prototype, instance.size(), instance.data());
   }
   if (status != napi_ok) return failed(status);
-  napi_ref ref = nullptr;
-  status = napi_create_reference(env, constructor, 1, &ref);
+  StrongRef constructorRef = StrongRef::make(env, constructor, status);
   if (status != napi_ok) return failed(status);
-  ConstructorTable::current().set(env, info, ref);
+  ConstructorTable::current().set(info, std::move(constructorRef));
   // The prototype of constructed objects is fixed by the first construction, whatever the
   // class's `prototype` holds later; objects made in bulk take it from this first one.
   napi_value first = nullptr, firstPrototype = nullptr;
   status = constructInstance(env, constructor, &first);
   if (status == napi_ok) status = napi_get_prototype(env, first, &firstPrototype);
-  if (status == napi_ok) status = napi_create_reference(env, firstPrototype, 1, &ref);
+  StrongRef prototypeRef;
+  if (status == napi_ok) prototypeRef = StrongRef::make(env, firstPrototype, status);
   if (status != napi_ok) return failed(status);
-  ConstructorTable::current().setPrototype(info, ref);
+  ConstructorTable::current().setPrototype(info, std::move(prototypeRef));
   status = napi_set_named_property(env, exports, info.jsName, constructor);
   if (status != napi_ok) return failed(status);
 }
 
-// The constructor references are strong and the runtime does not delete them for us; each
-// environment that ends (a worker, say) would otherwise leave its own behind.
-// The decoder and factory references likewise.
-void releaseConstructors(void* env) {
-  ConstructorTable::current().clear(static_cast<napi_env>(env));
-  releaseJsonDecoder(static_cast<napi_env>(env));
-  releaseInstanceFactory(static_cast<napi_env>(env));
+// The per-thread tables hold strong references, which the runtime does not delete for us;
+// each environment that ends (a worker, say) would otherwise leave its own behind, and they
+// must go while their environment is still there.
+void releaseConstructors(void*) {
+  ConstructorTable::current().clear();
+  ThreadScratch::current().clear();
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ napi_value registerModule(napi_env env, napi_value exports) {
   try {
     // Loading the module again in the same environment replaces the table; the hook of the
     // first load clears it.
-    ConstructorTable::current().clear(env);
+    ConstructorTable::current().clear();
     napi_remove_env_cleanup_hook(env, releaseConstructors, env);
     if (napi_add_env_cleanup_hook(env, releaseConstructors, env) != napi_ok) {
       napi_throw_error(env, "GenericFailure", "Failed to register the environment cleanup hook");

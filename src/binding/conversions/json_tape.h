@@ -26,13 +26,19 @@
 #include <utility>
 #include <vector>
 
-#include "binding/thread_state.h"
 #include "utils/expected.h"
 #include "utils/json/json5_error.h"
 #include "utils/json/json_value.h"
 #include "utils/memory/large_allocator.h"
 
 namespace quorvel::binding {
+
+// The object shapes the decoder holds templates for (see src/binding/js/json_decoder.js): each
+// signature with its number as the decoder knows it, and the bytes of all signatures.
+struct JsonShapeRegistry {
+  std::unordered_map<std::string, std::int32_t> shapes;
+  std::size_t signatureBytes = 0;
+};
 
 enum JsonTapeOp : std::int32_t {
   kTapeNull = 0,

@@ -1,10 +1,10 @@
-#include "binding/convert.h"
+#include "binding/conversions/values.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-#include "binding/json_decoder.h"
+#include "binding/conversions/json_decoder.h"
 #include "utils/unicode/ascii.h"
 
 namespace quorvel::binding {

@@ -8,16 +8,15 @@
 
 #include <cstddef>
 
-#include "binding/class_info.h"
-#include "binding/failure.h"
+#include "binding/call/failure.h"
+#include "binding/objects/class_info.h"
 
 namespace quorvel::binding {
 
-// Compiles the factory for this environment, replacing one an earlier load made. When it
-// cannot be compiled, newInstances says so and callers make objects one by one.
+// Compiles the factory for this environment into the thread's scratch (thread_scratch.h),
+// replacing one an earlier load made. When it cannot be compiled, newInstances says so and
+// callers make objects one by one.
 void installInstanceFactory(napi_env env);
-// Deletes the factory reference: the environment that owns it is going away.
-void releaseInstanceFactory(napi_env env);
 
 // A new array of `count` new objects of `prototype`, or nullptr in the result when no factory
 // is installed.

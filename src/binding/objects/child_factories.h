@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "binding/frame.h"
+#include "binding/call/call_frame.h"
+#include "binding/objects/wrapping.h"
 
 namespace quorvel::binding {
 

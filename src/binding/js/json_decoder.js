@@ -1,0 +1,175 @@
+// The JSON decoder: builds a JSON value from the flat tape that the native side writes
+// (conversions/json_tape.h), in code the engine optimises, instead of one Node-API call per value.
+//
+// It takes the intrinsics it uses when it is compiled, so that later changes to the globals
+// do not reach it. Each object starts as a copy of its shape's template, whose members are
+// defined (so "__proto__" too is an own member); assignment then only overwrites own data
+// members and can meet nothing on a prototype. Copying the template is also how the engine
+// makes objects of one hidden class fastest. The templates outlive the call while the native
+// side says to keep them (`keep`, within its bound on kept shapes): its shape registry
+// numbers every shape it has sent, so a document sends only shapes the decoder has not seen,
+// and their keys. An array element, though, is new on assignment: a setter or read-only
+// element that code put on Array.prototype or Object.prototype would meet it. Short arrays
+// are array literals, which define their elements; for a longer one the document checks once
+// that neither prototype holds an element and assigns, or else takes Array.from over an
+// array-like without a prototype, which defines them too. The decoder's own tables have no
+// prototype, and each shape's list of keys is an array whose elements Array.from defined, so
+// that its length is a plain read.
+//
+// A keyed store whose key varies from call to call has a megamorphic inline cache once it
+// has met many keys, and one loop over all shapes meets them all. So the first shapes each
+// get a builder of their own, whose store sites, one per place in the object, each meet one
+// key. Closures of one function literal share their feedback, so each builder must be a
+// literal of its own: the build writes the one below out once per builder, and its store
+// once per member it unrolls (the `// @repeat` blocks, see cmake/embed_script.cmake). Later
+// shapes, and members past the unrolled ones, take the loop.
+//
+// Evaluates to a function that, called with nothing, gives the decoder:
+// decode(tape, numbers, asciiPool, otherPool, firstShape, keep).
+(function () {
+  'use strict';
+  const ObjectPrototype = Object.prototype;
+  const ArrayPrototype = Array.prototype;
+  const { defineProperty, getOwnPropertyNames, getPrototypeOf } = Object;
+  const ArrayConstructor = Array;
+  const arrayFrom = Function.prototype.call.bind(Array.from);
+  const slice = Function.prototype.call.bind(String.prototype.slice);
+  const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
+    configurable: true };
+  let tape, numbers, ascii, other, at, numberAt, assign;
+  let templates = { __proto__: null };
+  let shapeKeys = { __proto__: null };
+  let shapeBuilders = { __proto__: null };
+  let nextBuilder = 0;
+
+  function define(target, key, value) {
+    member.value = value;
+    defineProperty(target, key, member);
+    member.value = undefined;
+  }
+
+  // Own property names list the elements first.
+  function holdsElement(prototype) {
+    const names = getOwnPropertyNames(prototype);
+    if (names.length === 0) return false;
+    const index = names[0] >>> 0;
+    return index !== 4294967295 && '' + index === names[0];
+  }
+
+  function assignable() {
+    return getPrototypeOf(ArrayPrototype) === ObjectPrototype && !holdsElement(ArrayPrototype) &&
+      !holdsElement(ObjectPrototype);
+  }
+
+  const next = () => value();
+
+  function array(length) {
+    switch (length) {
+      case 0: return [];
+      case 1: return [value()];
+      case 2: return [value(), value()];
+      case 3: return [value(), value(), value()];
+      case 4: return [value(), value(), value(), value()];
+      case 5: return [value(), value(), value(), value(), value()];
+      case 6: return [value(), value(), value(), value(), value(), value()];
+      case 7: return [value(), value(), value(), value(), value(), value(), value()];
+      case 8: return [value(), value(), value(), value(), value(), value(), value(), value()];
+    }
+    if (assign === undefined) assign = assignable();
+    if (!assign) return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
+    const array = new ArrayConstructor(length);
+    for (let i = 0; i < length; ++i) array[i] = value();
+    return array;
+  }
+
+  function value() {
+    switch (tape[at++]) {
+      case 0: return null;
+      case 1: return false;
+      case 2: return true;
+      case 3: return numbers[numberAt++];
+      case 4: {
+        const text = slice(ascii, tape[at], tape[at + 1]);
+        at += 2;
+        return text;
+      }
+      case 5: {
+        const text = slice(other, tape[at], tape[at + 1]);
+        at += 2;
+        return text;
+      }
+      case 6: return array(tape[at++]);
+      default: {
+        const shape = tape[at++];
+        const object = { ...templates[shape] };
+        const names = shapeKeys[shape];
+        const build = shapeBuilders[shape];
+        if (build !== undefined) return build(object, names, names.length);
+        for (let i = 0; i < names.length; ++i) object[names[i]] = value();
+        return object;
+      }
+    }
+  }
+
+  // Each stores the values of the members of `object` named in `names` in turn, the first
+  // `count` of them.
+  const builders = [
+    // @repeat 32
+    function (object, names, count) {
+      let m = 0;
+      // @repeat 16
+      if (m === count) return object;
+      object[names[m++]] = value();
+      // @end
+      for (; m < count; ++m) object[names[m]] = value();
+      return object;
+    },
+    // @end
+  ];
+
+  return function decode(tapeArray, numberArray, asciiPool, otherPool, firstShape, keep) {
+    tape = tapeArray;
+    numbers = numberArray;
+    ascii = asciiPool;
+    other = otherPool;
+    at = 0;
+    numberAt = 0;
+    assign = undefined;
+    try {
+      const keyCount = tape[at++];
+      const keys = { __proto__: null };
+      for (let i = 0; i < keyCount; ++i) {
+        keys[i] = slice(tape[at] === 0 ? ascii : other, tape[at + 1], tape[at + 2]);
+        at += 3;
+      }
+      const shapeCount = tape[at++];
+      if (firstShape === 0) {
+        templates = { __proto__: null };
+        shapeKeys = { __proto__: null };
+        shapeBuilders = { __proto__: null };
+        nextBuilder = 0;
+      }
+      const nextKey = () => keys[tape[at++]];
+      for (let i = firstShape; i < firstShape + shapeCount; ++i) {
+        const size = tape[at++];
+        const names = arrayFrom(ArrayConstructor, { __proto__: null, length: size }, nextKey);
+        const template = {};
+        for (let j = 0; j < size; ++j) define(template, names[j], undefined);
+        templates[i] = template;
+        shapeKeys[i] = names;
+        if (shapeBuilders[i] === undefined && nextBuilder < builders.length) {
+          shapeBuilders[i] = builders[nextBuilder++];
+        }
+      }
+      return value();
+    } finally {
+      tape = numbers = ascii = other = undefined;
+      if (!keep) {
+        templates = { __proto__: null };
+        shapeKeys = { __proto__: null };
+        shapeBuilders = { __proto__: null };
+        nextBuilder = 0;
+      }
+    }
+  };
+})
