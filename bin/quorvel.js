@@ -10,7 +10,7 @@ const path = require('node:path');
 const { pathToFileURL, fileURLToPath } = require('node:url');
 const { parseArgs } = require('node:util');
 
-const { listedModuleNames, moduleNameOf, appScopeOf } = require('../editor/workspace');
+const { localPath, listedModuleNames, moduleNameOf, appScopeOf } = require('../editor/workspace');
 
 const COMMANDS = ['tree', 'refs', 'qualifier', 'lsp'];
 const USAGE = 'usage: quorvel [tree] [workspace] | quorvel refs [filter] | quorvel qualifier <name>... | quorvel lsp --stdio  [-w <workspace>] [--json] [-h]';
@@ -338,7 +338,7 @@ function walk(q, workspace) {
   const files = new Map();
   const problems = new Map();
   const detector = q.ProjectDetector.create(workspace.url);
-  const fsPathOf = (object) => object.getUri().fsPath();
+  const fsPathOf = (object) => localPath(object.getUri());
 
   const elementFiles = (directory) => {
     const elementDirectory = q.ElementDirectory.from(directory);
@@ -351,7 +351,7 @@ function walk(q, workspace) {
         const uri = file.getUri().toString();
         let entry = files.get(uri);
         if (!entry) {
-          const filePath = file.getUri().fsPath();
+          const filePath = localPath(file.getUri());
           entry = { name: path.basename(filePath), path: filePath, uri, file, refs: q.ElementJsonFileReference.findAll(file), places: [] };
           files.set(uri, entry);
           const problem = elementFileProblem(file, filePath);
@@ -397,8 +397,8 @@ function walk(q, workspace) {
           products: products.map((product) => ({
             name: product.getName(),
             config: product.getCurrentTargetConfig(),
-            sourceDirectories: product.getSourceDirectories().map((u) => u.fsPath()),
-            resourceDirectories: product.getResourceDirectories().map((u) => u.fsPath()),
+            sourceDirectories: product.getSourceDirectories().map(localPath),
+            resourceDirectories: product.getResourceDirectories().map(localPath),
             resources: q.Resource.findAll(product).map((resource) => ({
               path: fsPathOf(resource),
               uri: resource.getUri().toString(),

@@ -10,7 +10,7 @@ const { pathToFileURL, fileURLToPath } = require('node:url');
 
 const { LineIndex } = require('./line-index');
 const { scanElementEntries } = require('./element-scan');
-const { toFileUrl, listedModuleNames, moduleNameOf, appScopeOf } = require('./workspace');
+const { toFileUrl, localPath, listedModuleNames, moduleNameOf, appScopeOf } = require('./workspace');
 
 // Directories of a resource directory whose files are resources named after the file.
 const FILE_TYPES = ['media', 'profile'];
@@ -92,7 +92,7 @@ class ResourceIndex {
     yield;
     this.projects = projects.map((project) => project.getUri().fsPath());
     for (const project of projects) {
-      const projectPath = project.getUri().fsPath();
+      const projectPath = localPath(project.getUri());
       const listed = listedModuleNames(project);
       const allProducts = [];
       for (const module of q.Module.findAll(project)) {
@@ -124,7 +124,7 @@ class ResourceIndex {
     const products = place.product === null ? [] : [place.product];
     this.rootProducts.set(rootUrl, products);
     for (const directory of this.q.ResourceDirectory.findAll(resource)) {
-      const dirPath = directory.getUri().fsPath();
+      const dirPath = localPath(directory.getUri());
       const dirPlace = { ...place, root: rootUrl, directory: path.basename(dirPath), qualifiers: qualifiersOf(directory), products };
       this.resourceDirectories.set(dirPath, dirPlace);
       if (dirPlace.directory === 'rawfile') {
@@ -134,7 +134,7 @@ class ResourceIndex {
       for (const type of FILE_TYPES) this.readFileDirectory(path.join(dirPath, type), type, dirPlace);
       const elementDirectory = this.q.ElementDirectory.from(directory);
       if (elementDirectory === null) continue;
-      this.elementDirectories.set(elementDirectory.getUri().fsPath(), { elementDirectory, place: dirPlace });
+      this.elementDirectories.set(localPath(elementDirectory.getUri()), { elementDirectory, place: dirPlace });
       for (const file of this.q.ElementJsonFile.findAll(elementDirectory)) {
         this.addElementFile(file, dirPlace);
         yield;
@@ -179,7 +179,7 @@ class ResourceIndex {
 
   addElementFile(file, place) {
     const uri = file.getUri().toString();
-    const record = { uri, path: file.getUri().fsPath(), file, place, entries: [] };
+    const record = { uri, path: localPath(file.getUri()), file, place, entries: [] };
     this.elementFiles.set(uri, record);
     this.readEntries(record);
     return record;

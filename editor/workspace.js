@@ -13,12 +13,23 @@ function toFileUrl(pathOrUrl) {
   return pathToFileURL(path.resolve(pathOrUrl)).href;
 }
 
+// A Uri's path as this system writes it, for node:path and node:fs. The classes' paths are the
+// same strings everywhere: on Windows the file URL file:///C:/w/x has the path /C:/w/x, which
+// is C:\w\x.
+function localPath(uri) {
+  const fsPath = uri.fsPath();
+  if (process.platform !== 'win32' || !/^\/[A-Za-z]:(\/|$)/.test(fsPath)) return fsPath;
+  const native = fsPath.slice(1).replaceAll('/', '\\');
+  if (native.length === 2) return `${native}\\`;
+  return native.length > 3 && native.endsWith('\\') ? native.slice(0, -1) : native;
+}
+
 // Module directory (as a cleaned file-system path) → the "name" its project's "modules" entry
 // gives it.
 function listedModuleNames(project) {
   const names = new Map();
   const modules = project.getParsedBuildProfile().modules;
-  const projectPath = project.getUri().fsPath();
+  const projectPath = localPath(project.getUri());
   for (const entry of Array.isArray(modules) ? modules : []) {
     if (entry === null || typeof entry !== 'object' || typeof entry.name !== 'string') continue;
     if (typeof entry.srcPath !== 'string') continue;
@@ -32,16 +43,16 @@ function listedModuleNames(project) {
 function moduleNameOf(module, listed) {
   const own = module.getModuleName();
   if (own) return { name: own, source: 'profile' };
-  const fromList = listed.get(path.resolve(module.getUri().fsPath()));
+  const fromList = listed.get(path.resolve(localPath(module.getUri())));
   return fromList ? { name: fromList, source: 'project' } : { name: '', source: null };
 }
 
 // The project's AppScope/resources as a Resource, made through any of the project's products,
 // or null when the folder is missing or the project has no product to reach it through.
 function appScopeOf(q, project, products) {
-  const dir = path.join(project.getUri().fsPath(), 'AppScope', 'resources');
+  const dir = path.join(localPath(project.getUri()), 'AppScope', 'resources');
   if (products.length === 0 || !fs.statSync(dir, { throwIfNoEntry: false })?.isDirectory()) return null;
   return q.Resource.create(products[0], pathToFileURL(dir).href);
 }
 
-module.exports = { toFileUrl, listedModuleNames, moduleNameOf, appScopeOf };
+module.exports = { toFileUrl, localPath, listedModuleNames, moduleNameOf, appScopeOf };

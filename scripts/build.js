@@ -3,6 +3,9 @@
 //   node scripts/build.js              the add-on, in build/
 //   node scripts/build.js --tests      also the C++ unit tests and the test add-on
 //   node scripts/build.js --sanitize   everything with AddressSanitizer and UBSan, in build-asan/
+//   node scripts/build.js --portable   on the portable POSIX platform backend, in build-posix/
+//   node scripts/build.js --target win32-x64|linux-arm64
+//                                      cross-built with cmake/<triple>.cmake, in build-<target>/
 // Before anything runs, it checks that the tools the build needs are there, and names the
 // Debian package of each one that is not.
 const { spawnSync } = require('node:child_process');
@@ -83,16 +86,35 @@ function checkTools(options) {
   process.exit(1);
 }
 
+// Cross targets and their CMake toolchain files.
+const TOOLCHAINS = {
+  'win32-x64': 'x86_64-w64-mingw32.cmake',
+  'linux-arm64': 'aarch64-linux-gnu.cmake',
+};
+
+function buildDirectory({ sanitize = false, portable = false, target = null } = {}) {
+  if (target) return `build-${target}`;
+  if (portable) return 'build-posix';
+  return sanitize ? 'build-asan' : 'build';
+}
+
 // dir: the build folder under the repository; options: more -D settings for CMake.
-function build({ tests = false, sanitize = false, targets = [], dir, options = [] } = {}) {
-  checkTools({ tests: tests || sanitize });
-  const buildDir = dir ?? (sanitize ? 'build-asan' : 'build');
+// portable: the portable POSIX platform backend; target: a key of TOOLCHAINS, cross-built.
+function build({ tests = false, sanitize = false, portable = false, target = null, targets = [], dir, options = [] } = {}) {
+  if (target && !TOOLCHAINS[target]) {
+    console.error(`unknown target ${target}: one of ${Object.keys(TOOLCHAINS).join(', ')}`);
+    process.exit(2);
+  }
+  checkTools({ tests: (tests || sanitize) && !target });
+  const buildDir = dir ?? buildDirectory({ sanitize, portable, target });
   const settings = [
     `-DCMAKE_BUILD_TYPE=${sanitize ? 'Debug' : 'Release'}`,
     `-DQUORVEL_TESTS=${tests || sanitize ? 'ON' : 'OFF'}`,
     `-DQUORVEL_SANITIZE=${sanitize ? 'ON' : 'OFF'}`,
+    `-DQUORVEL_PORTABLE_POSIX=${portable ? 'ON' : 'OFF'}`,
     ...options,
   ];
+  if (target) settings.push(`-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', TOOLCHAINS[target])}`);
   run('cmake', ['-S', '.', '-B', buildDir, ...settings]);
   const jobs = String(Math.max(1, os.availableParallelism ? os.availableParallelism() : os.cpus().length));
   const targetArgs = targets.flatMap((t) => ['--target', t]);
@@ -100,9 +122,15 @@ function build({ tests = false, sanitize = false, targets = [], dir, options = [
   return path.join(root, buildDir);
 }
 
-module.exports = { build, run, root, missingTools };
+module.exports = { build, buildDirectory, run, root, missingTools, TOOLCHAINS };
 
 if (require.main === module) {
   const args = process.argv.slice(2);
-  build({ tests: args.includes('--tests'), sanitize: args.includes('--sanitize') });
+  const at = args.indexOf('--target');
+  build({
+    tests: args.includes('--tests'),
+    sanitize: args.includes('--sanitize'),
+    portable: args.includes('--portable'),
+    target: at >= 0 ? args[at + 1] : null,
+  });
 }

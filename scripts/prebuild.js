@@ -10,9 +10,12 @@ const { parseArgs } = require('node:util');
 const { build, root } = require('./build');
 
 // Target name -> the file node-gyp-build picks for it, and the CMake settings that build it.
-// `host` is the platform-arch a target builds on without a cross toolchain.
+// `host` is the platform-arch a target builds on; `cross` names the toolchain of scripts/build.js
+// that builds it there (mingw-w64, aarch64-linux-gnu: see the README).
 const TARGETS = {
   'linux-x64': { host: 'linux-x64', file: 'quorvel.napi.glibc.node', cmake: [] },
+  'win32-x64': { host: 'linux-x64', cross: 'win32-x64', file: 'quorvel.napi.node', cmake: [] },
+  'linux-arm64': { host: 'linux-x64', cross: 'linux-arm64', file: 'quorvel.napi.glibc.node', cmake: [] },
 };
 
 function prebuild(target) {
@@ -23,6 +26,7 @@ function prebuild(target) {
   }
   const dir = build({
     dir: path.join('build-prebuild', target),
+    target: spec.cross ?? null,
     targets: ['quorvel'],
     options: ['-DQUORVEL_PORTABLE=ON', '-DQUORVEL_STRIP=ON', ...spec.cmake],
   });

@@ -1,7 +1,7 @@
 'use strict';
-// The whole test suite: the lint checks, the C++ unit tests (also under AddressSanitizer and
-// UBSan) and the JavaScript tests of what a host sees, run twice: on the plain add-on, then on
-// the add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
+// The whole test suite: the lint checks, the C++ unit tests and the JavaScript tests of what a
+// host sees, each run on the plain add-on, on the portable POSIX platform backend, and on the
+// add-on built with the sanitizers and loaded into an uninstrumented node with the runtime
 // preloaded. Last, once: the package as users get it (the prebuilt binary, the packed tarball
 // installed without a toolchain, every maintained Node release) and the build's own checks.
 const fs = require('node:fs');
@@ -28,6 +28,23 @@ const files = fs
 const nodeArgs = ['--expose-gc', '--test', ...files];
 run(process.execPath, nodeArgs);
 
+// The portable POSIX platform backend (what macOS and the BSDs build), on this system.
+const posixDir = build({ tests: true, portable: true, targets: ['quorvel_tests', 'quorvel', 'quorvel_test_addon'] });
+run('ctest', ['--test-dir', posixDir, '--output-on-failure', '-j', '4']);
+console.log('\nJavaScript tests on the portable POSIX backend');
+const addonBuild = path.join(jsDir, 'helpers', 'addon-build.js');
+const posixRun = spawnSync(process.execPath, nodeArgs, {
+  cwd: root,
+  stdio: 'inherit',
+  env: {
+    ...process.env,
+    QUORVEL_TEST_BUILD: path.basename(posixDir),
+    NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${addonBuild}`].filter(Boolean).join(' '),
+  },
+});
+if (posixRun.error) throw posixRun.error;
+if (posixRun.status !== 0) process.exit(posixRun.status || 1);
+
 // The sanitizer runtime, which must be loaded before anything else in the process: the one
 // that the compiler CMake chose names (CMakeLists.txt writes its path into the build).
 function sanitizerRuntime() {
@@ -50,6 +67,7 @@ const logDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-sanitizer-'));
 const env = {
   ...process.env,
   QUORVEL_TEST_SANITIZED: '1',
+  QUORVEL_TEST_BUILD: 'build-asan',
   LD_PRELOAD: sanitizerRuntime(),
   ASAN_OPTIONS: `detect_leaks=1:log_path=${path.join(logDir, 'report')}`,
   // A leak does not change a process's exit status: node leaves some of the engine's memory
@@ -57,7 +75,7 @@ const env = {
   // from node's and other programs'.
   LSAN_OPTIONS: 'exitcode=0',
   UBSAN_OPTIONS: `print_stacktrace=1:halt_on_error=1:log_path=${path.join(logDir, 'report')}`,
-  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${path.join(jsDir, 'helpers', 'sanitized-addon.js')}`]
+  NODE_OPTIONS: [process.env.NODE_OPTIONS, `--require ${addonBuild}`]
     .filter(Boolean).join(' '),
 };
 console.log('\nJavaScript tests on the AddressSanitizer and UBSan build');

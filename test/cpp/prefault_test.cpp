@@ -1,11 +1,11 @@
-#include "utils/prefault.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <memory>
 
-namespace quorvel::utils {
+namespace quorvel::platform {
 namespace {
 
 // Faulting memory in ahead never changes what it holds, written before or after, whatever
@@ -29,4 +29,4 @@ TEST(Prefault, KeepsTheContentOfAnyStretch) {
 }
 
 }  // namespace
-}  // namespace quorvel::utils
+}  // namespace quorvel::platform

@@ -193,29 +193,29 @@ test('ResourceIndex.refresh reads one file again and leaves the rest alone', (t)
   const file = record.file;
   const [color] = index.entries('color', 'c');
 
-  fs.writeFileSync(tree.path(element, 'string.json'), '{ "string": [{ "name": "\u{1F30A}b", "value": "2" }, { "name": "a", "value": "3" }] }');
+  fs.writeFileSync(tree.native(element, 'string.json'), '{ "string": [{ "name": "\u{1F30A}b", "value": "2" }, { "name": "a", "value": "3" }] }');
   assert.equal(index.refresh(tree.url(element, 'string.json')), 'changed');
   assert.equal(index.elementFile(tree.path(element, 'string.json')).file, file, 'reloaded, not made anew');
   assert.deepEqual(index.entries('string', 'a').map((e) => e.value), ['3', '\u4E00']);
   assert.deepEqual(index.entries('string', '\u{1F30A}b')[0].nameRange, { start: { line: 0, character: 23 }, end: { line: 0, character: 28 } });
   assert.equal(index.entries('color', 'c')[0], color, 'other files are not read again');
 
-  fs.writeFileSync(tree.path(element, 'float.json'), '{ "float": [{ "name": "f", "value": "1vp" }] }');
+  fs.writeFileSync(tree.native(element, 'float.json'), '{ "float": [{ "name": "f", "value": "1vp" }] }');
   assert.equal(index.refresh(tree.path(element, 'float.json')), 'added');
   assert.deepEqual(index.entries('float', 'f').map((e) => [e.value, e.products]), [['1vp', ['default']]]);
 
-  fs.rmSync(tree.path(element, 'color.json'));
+  fs.rmSync(tree.native(element, 'color.json'));
   assert.equal(index.refresh(tree.path(element, 'color.json')), 'removed');
   assert.deepEqual(index.entries('color', 'c'), []);
   assert.deepEqual(index.names('color'), []);
 
-  fs.mkdirSync(tree.path('entry/src/main/resources/base/media'));
-  fs.writeFileSync(tree.path('entry/src/main/resources/base/media/icon.png'), 'png');
+  fs.mkdirSync(tree.native('entry/src/main/resources/base/media'));
+  fs.writeFileSync(tree.native('entry/src/main/resources/base/media/icon.png'), 'png');
   assert.equal(index.refresh(tree.path('entry/src/main/resources/base/media/icon.png')), 'changed');
   assert.deepEqual(index.entries('media', 'icon').map((e) => e.value), ['icon.png']);
 
-  fs.mkdirSync(tree.path('entry/src/main/resources/rawfile'));
-  fs.writeFileSync(tree.path('entry/src/main/resources/rawfile/a.txt'), 'a');
+  fs.mkdirSync(tree.native('entry/src/main/resources/rawfile'));
+  fs.writeFileSync(tree.native('entry/src/main/resources/rawfile/a.txt'), 'a');
   assert.equal(index.refresh(tree.path('entry/src/main/resources/rawfile/a.txt')), 'unknown', 'a new resource directory needs a new scan');
   assert.equal(index.refresh(tree.path('build-profile.json5')), 'unknown');
   assert.equal(index.refresh('https://example.com/x.json'), 'unknown');

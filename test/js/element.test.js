@@ -11,6 +11,7 @@ const { pathToFileURL } = require('node:url');
 const {
   ResourceDirectory, ElementDirectory, ElementJsonFile, ElementJsonFileReference, Uri,
 } = require('../..');
+const { hostPath } = require('./helpers/host-path');
 const { tempDir, resourceAt, listingOrder, cut } = require('./helpers/chain');
 const { fifoSupported } = require('./helpers/fixture');
 
@@ -21,7 +22,7 @@ function baseDirIn(t) {
   const chain = resourceAt(path.join(work, 'project'), root);
   const baseDir = path.join(root, 'base');
   fs.mkdirSync(baseDir);
-  const resourceDirectory = ResourceDirectory.create(chain.resource, baseDir);
+  const resourceDirectory = ResourceDirectory.create(chain.resource, hostPath(baseDir));
   assert.ok(resourceDirectory, 'fixture: base is a resource directory');
   return { ...chain, work, root, baseDir, resourceDirectory };
 }
@@ -40,13 +41,13 @@ function elementDirIn(t) {
 function fileIn(fixture, name, text) {
   const filePath = path.join(fixture.dir, name);
   fs.writeFileSync(filePath, text);
-  const file = ElementJsonFile.create(fixture.elementDirectory, filePath);
+  const file = ElementJsonFile.create(fixture.elementDirectory, hostPath(filePath));
   assert.ok(file, `fixture: ${name} is an element file`);
   return { file, filePath };
 }
 
 const entry = (ref) => [ref.getElementType(), ref.getNameText(), ref.getValueText()];
-const fileNames = (files) => files.map((f) => path.basename(f.getUri().fsPath()));
+const fileNames = (files) => files.map((f) => path.posix.basename(f.getUri().fsPath()));
 
 // Checks what every reference must satisfy: positions are integers that cut exactly the quoted
 // name and value out of the file's code points.
@@ -87,7 +88,7 @@ test('ElementDirectory.from finds the element subdirectory', async (t) => {
     fs.symlinkSync(path.join(work, 'real'), path.join(baseDir, 'element'));
     const found = ElementDirectory.from(resourceDirectory);
     assert.ok(found instanceof ElementDirectory);
-    assert.equal(found.getUri().fsPath(), path.join(baseDir, 'element'));
+    assert.equal(found.getUri().fsPath(), hostPath(path.join(baseDir, 'element')));
   });
 
   await t.test('the name is matched exactly', (t) => {
@@ -115,11 +116,11 @@ test('ElementDirectory.from finds the element subdirectory', async (t) => {
 
   await t.test('a resource directory named with a trailing slash gives one separator', (t) => {
     const { resource, baseDir } = elementDirIn(t);
-    const slashed = ResourceDirectory.create(resource, `${baseDir}/`);
+    const slashed = ResourceDirectory.create(resource, hostPath(`${baseDir}/`));
     assert.ok(slashed);
     const found = ElementDirectory.from(slashed);
     assert.ok(found);
-    assert.equal(found.getUri().fsPath(), `${baseDir}/element`);
+    assert.equal(found.getUri().fsPath(), hostPath(`${baseDir}/element`));
     assert.equal(found.getUri().toString(), `${pathToFileURL(baseDir).href}/element`);
   });
 
@@ -145,7 +146,7 @@ test('ElementJsonFile.findAll lists the regular .json files', async (t) => {
     assert.deepEqual(fileNames(files), expected);
     files.forEach((file, i) => {
       assert.ok(file instanceof ElementJsonFile);
-      assert.equal(file.getUri().fsPath(), path.join(dir, expected[i]));
+      assert.equal(file.getUri().fsPath(), hostPath(path.join(dir, expected[i])));
       assert.equal(file.getElementDirectory(), elementDirectory);
     });
     const string = files[expected.indexOf('string.json')];
@@ -241,13 +242,15 @@ test('ElementJsonFile.create tests the path it is given', async (t) => {
       [path.join(dir, 'missing.json'), null],
       ['string.json', null],
     ];
-    for (const [input, fsPath] of cases) {
-      const file = ElementJsonFile.create(elementDirectory, input);
+    // Wine makes no links: their cases are left out there.
+    const made = (input) => !/link|dangling/.test(input) || fs.lstatSync(input, { throwIfNoEntry: false })?.isSymbolicLink();
+    for (const [input, fsPath] of cases.filter(([input]) => made(input))) {
+      const file = ElementJsonFile.create(elementDirectory, hostPath(input));
       if (fsPath === null) {
         assert.equal(file, null, input);
       } else {
         assert.ok(file instanceof ElementJsonFile, input);
-        assert.equal(file.getUri().fsPath(), fsPath);
+        assert.equal(file.getUri().fsPath(), hostPath(fsPath));
         assert.equal(file.getElementDirectory(), elementDirectory);
         assert.equal(file.getContent(), fs.readFileSync(fsPath, 'utf8'));
       }
@@ -261,10 +264,10 @@ test('ElementJsonFile.create tests the path it is given', async (t) => {
     assert.equal(fileIn(fixture, 'empty.json', '').file.getContent(), '');
     const bad = path.join(fixture.dir, 'bad.json');
     fs.writeFileSync(bad, Buffer.from([0x7b, 0x22, 0xff, 0xfe, 0x22, 0x7d]));
-    assert.equal(ElementJsonFile.create(fixture.elementDirectory, bad).getContent(), '');
+    assert.equal(ElementJsonFile.create(fixture.elementDirectory, hostPath(bad)).getContent(), '');
     const surrogate = path.join(fixture.dir, 'surrogate.json');
     fs.writeFileSync(surrogate, Buffer.from([0x22, 0xed, 0xa0, 0x80, 0x22]));
-    assert.equal(ElementJsonFile.create(fixture.elementDirectory, surrogate).getContent(), '');
+    assert.equal(ElementJsonFile.create(fixture.elementDirectory, hostPath(surrogate)).getContent(), '');
   });
 
   await t.test('getUri returns fresh copies', (t) => {
@@ -358,7 +361,7 @@ test('ElementJsonFile.parse reads the text as JSON5', async (t) => {
     assert.throws(() => file.parse(), (e) => {
       assert.ok(e instanceof Error);
       assert.equal(e.code, 'GenericFailure');
-      assert.ok(e.message.includes(filePath), e.message);
+      assert.ok(e.message.includes(hostPath(filePath)), e.message);
       const rest = e.message.replace(filePath, '');
       assert.match(rest, /\b4\b/, 'line');
       assert.match(rest, /\b1[56]\b/, 'column');
@@ -380,7 +383,7 @@ test('ElementJsonFile.parse reads the text as JSON5', async (t) => {
       change(filePath);
       ElementJsonFile.reload(file);
       assert.equal(file.getContent(), '', what);
-      assert.throws(() => file.parse(), { code: 'GenericFailure', message: `Failed to parse ${filePath}: ${reason}` }, what);
+      assert.throws(() => file.parse(), { code: 'GenericFailure', message: `Failed to parse ${hostPath(filePath)}: ${reason}` }, what);
       // Readable again, it parses again.
       fs.rmSync(filePath, { recursive: true, force: true });
       fs.writeFileSync(filePath, '{"a": 2}');
@@ -390,12 +393,12 @@ test('ElementJsonFile.parse reads the text as JSON5', async (t) => {
     // Not UTF-8 when it is made, too.
     const bad = path.join(fixture.dir, 'bad.json');
     fs.writeFileSync(bad, Buffer.from([0xff]));
-    assert.throws(() => ElementJsonFile.create(fixture.elementDirectory, bad).parse(),
-      { code: 'GenericFailure', message: `Failed to parse ${bad}: not UTF-8 text` });
+    assert.throws(() => ElementJsonFile.create(fixture.elementDirectory, hostPath(bad)).parse(),
+      { code: 'GenericFailure', message: `Failed to parse ${hostPath(bad)}: not UTF-8 text` });
     // A file that is empty was read: its text is not JSON5.
     const { file: empty, filePath } = fileIn(fixture, 'empty.json', '');
     assert.throws(() => empty.parse(), (e) => e.code === 'GenericFailure'
-      && e.message.startsWith(`Failed to parse ${filePath}:1:1: `), 'empty file');
+      && e.message.startsWith(`Failed to parse ${hostPath(filePath)}:1:1: `), 'empty file');
   });
 });
 
@@ -579,7 +582,7 @@ test('ElementJsonFileReference.findAll: texts and positions', async (t) => {
     const fixture = elementDirIn(t);
     const bad = path.join(fixture.dir, 'bad.json');
     fs.writeFileSync(bad, Buffer.concat([Buffer.from('{"string":[{"name":"a","value":"'), Buffer.from([0xff]), Buffer.from('"}]}')]));
-    assert.deepEqual(ElementJsonFileReference.findAll(ElementJsonFile.create(fixture.elementDirectory, bad)), []);
+    assert.deepEqual(ElementJsonFileReference.findAll(ElementJsonFile.create(fixture.elementDirectory, hostPath(bad))), []);
   });
 });
 
@@ -645,8 +648,8 @@ test('references belong to their file and keep what they were made from', async 
       fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
       const filePath = path.join(root, 'base', 'element', 'string.json');
       fs.writeFileSync(filePath, '{"string":[{"name":"kept","value":"alive"}]}');
-      const ed = ElementDirectory.from(ResourceDirectory.create(resource, path.join(root, 'base')));
-      return ElementJsonFileReference.findAll(ElementJsonFile.create(ed, filePath));
+      const ed = ElementDirectory.from(ResourceDirectory.create(resource, hostPath(path.join(root, 'base'))));
+      return ElementJsonFileReference.findAll(ElementJsonFile.create(ed, hostPath(filePath)));
     })();
     global.gc();
     global.gc();
@@ -654,7 +657,7 @@ test('references belong to their file and keep what they were made from', async 
     assert.equal(file.getContent(), '{"string":[{"name":"kept","value":"alive"}]}');
     const detector = file.getElementDirectory().getResourceDirectory().getResource().getProduct()
       .getModule().getProject().getProjectDetector();
-    assert.equal(detector.getWorkspaceFolder().fsPath(), path.join(work, 'project'));
+    assert.equal(detector.getWorkspaceFolder().fsPath(), hostPath(path.join(work, 'project')));
   });
 });
 
@@ -679,6 +682,7 @@ test('findAll and the reference methods ignore what the host did to the built-in
       const fs = require('node:fs');
       const path = require('node:path');
       const { resourceAt } = require(${JSON.stringify(require.resolve('./helpers/chain'))});
+      const { hostPath } = require(${JSON.stringify(require.resolve('./helpers/host-path'))});
       const q = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
       const [work, text] = process.argv.slice(1);
       const root = path.join(work, 'res');
@@ -686,8 +690,8 @@ test('findAll and the reference methods ignore what the host did to the built-in
       fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
       const filePath = path.join(root, 'base', 'element', 'string.json');
       fs.writeFileSync(filePath, text);
-      const ed = q.ElementDirectory.from(q.ResourceDirectory.create(resource, path.join(root, 'base')));
-      const file = q.ElementJsonFile.create(ed, filePath);
+      const ed = q.ElementDirectory.from(q.ResourceDirectory.create(resource, hostPath(path.join(root, 'base'))));
+      const file = q.ElementJsonFile.create(ed, hostPath(filePath));
       const proto = q.ElementJsonFileReference.prototype;
       const { getPrototypeOf } = Object;
       const { isArray } = Array;
@@ -766,13 +770,13 @@ test('wrong arguments and a wrong this throw', (t) => {
   const calls = [
     [(v) => ElementDirectory.from(v), 'quorvel::resource_directory::ResourceDirectory', [resource, elementDirectory]],
     [(v) => ElementJsonFile.findAll(v), 'quorvel::element_directory::ElementDirectory', [resourceDirectory, file]],
-    [(v) => ElementJsonFile.create(v, fixture.dir), 'quorvel::element_directory::ElementDirectory', [resourceDirectory, file]],
+    [(v) => ElementJsonFile.create(v, hostPath(fixture.dir)), 'quorvel::element_directory::ElementDirectory', [resourceDirectory, file]],
     [(v) => ElementJsonFileReference.findAll(v), 'quorvel::files::element_json_file::ElementJsonFile', [elementDirectory, ref]],
   ];
   for (const [call, type, wrong] of calls) {
     for (const value of [...wrong, {}, undefined, null, 'x']) assert.throws(() => call(value), parent(type), type);
   }
-  for (const value of [1, undefined, null, Uri.file(fixture.dir)]) {
+  for (const value of [1, undefined, null, Uri.file(hostPath(fixture.dir))]) {
     assert.throws(() => ElementJsonFile.create(elementDirectory, value), { code: 'StringExpected' });
   }
   const methods = {

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
+const { nativePath } = require('./helpers/host-path');
 
 const {
   ProjectDetector, Project, Module, Product, Resource, ResourceDirectory, ElementDirectory,
@@ -17,7 +18,7 @@ const WORKSPACES = path.join(TESTDATA, 'workspaces');
 const WORKSPACE = path.join(WORKSPACES, 'codelabs', 'Ability');
 const PROJECT = path.join(WORKSPACE, 'StageAbility');
 
-const fsPath = (object) => object.getUri().fsPath();
+const fsPath = (object) => nativePath(object.getUri().fsPath());
 
 // Everything below a workspace folder, one level per class.
 function walk(folder) {

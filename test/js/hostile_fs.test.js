@@ -294,7 +294,7 @@ console.log(JSON.stringify({ n, before, after: peak() }));`, 1],
     ['element file', element, 8, `const d = q.ProjectDetector.create('file://' + args.folder);
 const [p] = q.Project.findAll(d); const [m] = q.Module.findAll(p); const [pr] = q.Product.findAll(m);
 const [r] = q.Resource.findAll(pr);
-const rd = q.ResourceDirectory.findAll(r).find((x) => x.getUri().fsPath().endsWith('/base'));
+const rd = q.ResourceDirectory.findAll(r).find((x) => q.Uri.basename(x.getUri()) === 'base');
 const before = peak();
 const f = q.ElementJsonFile.create(q.ElementDirectory.from(rd), args.file);
 const n = q.ElementJsonFileReference.findAll(f).length;

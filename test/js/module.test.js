@@ -72,7 +72,7 @@ test('findAll follows "srcPath"', async (t) => {
   await t.test('an absolute "srcPath" replaces the project directory', (t2) => {
     const { tree } = projectWith(t2, [], { extra: modules });
     const abs = tree.path('abs/feature');
-    fs.writeFileSync(tree.path('w/app/build-profile.json5'), projectProfile([{ srcPath: abs }]));
+    fs.writeFileSync(tree.native('w/app/build-profile.json5'), projectProfile([{ srcPath: abs }]));
     const project = Project.create(ProjectDetector.create('file:///'), tree.path('w/app'));
     assert.deepEqual(fsPaths(Module.findAll(project)), [abs]);
   });
@@ -274,7 +274,7 @@ test('reload', async (t) => {
       extra: { 'w/app/entry/build-profile.json5': first },
     });
     const [module] = Module.findAll(env.project);
-    const write = (text) => fs.writeFileSync(env.tree.path('w/app/entry/build-profile.json5'), text);
+    const write = (text) => fs.writeFileSync(env.tree.native('w/app/entry/build-profile.json5'), text);
     return { ...env, module, write };
   };
 
@@ -294,7 +294,7 @@ test('reload', async (t) => {
     ['invalid text', (w) => w('{ targets: [')],
     ['"targets" an object', (w) => w('{ targets: {}, name: "x" }')],
     ['a project profile', (w) => w(projectProfile())],
-    ['a deleted file', (w, tree) => fs.rmSync(tree.path('w/app/entry/build-profile.json5'))],
+    ['a deleted file', (w, tree) => fs.rmSync(tree.native('w/app/entry/build-profile.json5'))],
   ];
   for (const [name, change] of keeps) {
     await t.test(`${name} keeps the old profile`, (t2) => {
@@ -309,7 +309,7 @@ test('reload', async (t) => {
 
   await t.test('findAll reads the project\'s profile as held, so it follows Project.reload', (t2) => {
     const { tree, project, module } = setup(t2);
-    fs.writeFileSync(tree.path('w/app/build-profile.json5'), projectProfile([]));
+    fs.writeFileSync(tree.native('w/app/build-profile.json5'), projectProfile([]));
     assert.equal(Module.findAll(project).length, 1, 'the file alone changes nothing');
     Project.reload(project);
     assert.deepEqual(Module.findAll(project), []);
@@ -322,7 +322,7 @@ test('reload', async (t) => {
   await t.test('after Project.reload to another list, findAll follows the new list', (t2) => {
     const { tree, project } = setup(t2);
     tree.add({ 'w/app/second/build-profile.json5': moduleProfile([], { name: 'second' }) });
-    fs.writeFileSync(tree.path('w/app/build-profile.json5'),
+    fs.writeFileSync(tree.native('w/app/build-profile.json5'),
       projectProfile([{ srcPath: './second' }, { srcPath: './entry' }]));
     Project.reload(project);
     assert.deepEqual(Module.findAll(project).map((m) => m.getModuleName()), ['second', 'entry']);

@@ -162,9 +162,9 @@ test('source and resource directories', async (t) => {
   await t.test('default directories are not cleaned, configured ones are', (t2) => {
     const { tree, module } = moduleWith(t2, {
       targets: [{ name: 'default' }, { name: 'free', source: { sourceRoots: ['./src/free'] }, resource: { directories: ['res'] } }],
-    }, { extra: { 'w/app/x/readme.txt': 'x' }, modulePath: (tr) => `${tr.root}/w/app/x/../entry` });
+    }, { extra: { 'w/app/x/readme.txt': 'x' }, modulePath: (tr) => `${tr.path()}/w/app/x/../entry` });
     // Built by hand: path.join would resolve the "..".
-    const M = `${tree.root}/w/app/x/../entry`;
+    const M = `${tree.path()}/w/app/x/../entry`;
     assert.equal(module.getUri().fsPath(), M);
     const [byDefault, free] = Product.findAll(module);
     assert.deepEqual(uriPaths(byDefault.getSourceDirectories()), [`${M}/src/main`]);
@@ -179,7 +179,7 @@ test('products read the module\'s profile at every call', async (t) => {
     const { tree, module, products } = moduleWith(t2, { targets: [{ name: 'default' }, { name: 'lite' }] });
     const [, lite] = products;
     assert.deepEqual(lite.getCurrentTargetConfig(), { name: 'lite' });
-    fs.writeFileSync(tree.path('w/app/entry/build-profile.json5'), moduleProfile([{ name: 'default' }]));
+    fs.writeFileSync(tree.native('w/app/entry/build-profile.json5'), moduleProfile([{ name: 'default' }]));
     Module.reload(module);
     assert.equal(lite.getCurrentTargetConfig(), null);
     assert.deepEqual(lite.getSourceDirectories(), []);
@@ -192,7 +192,7 @@ test('products read the module\'s profile at every call', async (t) => {
   await t.test('a changed target is seen after Module.reload, not before', (t2) => {
     const { tree, module, products, M } = moduleWith(t2, { targets: [{ name: 'default' }] });
     const [product] = products;
-    fs.writeFileSync(tree.path('w/app/entry/build-profile.json5'),
+    fs.writeFileSync(tree.native('w/app/entry/build-profile.json5'),
       moduleProfile([{ name: 'default', resource: { directories: ['./r1', './r2'] } }]));
     assert.deepEqual(uriPaths(product.getResourceDirectories()), [`${M}/src/main/resources`]);
     Module.reload(module);

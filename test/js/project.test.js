@@ -10,6 +10,7 @@ const { ProjectDetector, Project, Module, Product, Resource, Uri } = require('..
 const {
   WORKSPACES, fifoSupported, useTree, fileUrl, projectProfile, moduleProfile, runGuarded,
 } = require('./helpers/fixture');
+const { hostPath, nativePath } = require('./helpers/host-path');
 
 const PROJECT = projectProfile();
 const MODULE = moduleProfile();
@@ -84,7 +85,7 @@ test('findAll walks the workspace with its exclusion rules', async (t) => {
 
   await t.test('the profile Uri lies in the project directory', () => {
     for (const p of projects) {
-      assert.equal(p.getBuildProfileUri().fsPath(), path.join(p.getUri().fsPath(), 'build-profile.json5'));
+      assert.equal(p.getBuildProfileUri().fsPath(), path.posix.join(p.getUri().fsPath(), 'build-profile.json5'));
     }
   });
 });
@@ -419,7 +420,7 @@ test('a profile that is not UTF-8 counts as missing', (t) => {
 
   // And a reload that meets such a file keeps what was read before.
   const project = Project.create(detector, tree.path('good'));
-  fs.writeFileSync(tree.path('good', 'build-profile.json5'), bytes);
+  fs.writeFileSync(tree.native('good', 'build-profile.json5'), bytes);
   Project.reload(project);
   assert.equal(project.getBuildProfileContent(), PROJECT);
 });
@@ -432,7 +433,7 @@ test('reload', async (t) => {
     const tree = useTree(t2, { 'p/build-profile.json5': first });
     const project = Project.create(detectorFor(tree.root), tree.path('p'));
     assert.ok(project);
-    const write = (text) => fs.writeFileSync(tree.path('p', 'build-profile.json5'), text);
+    const write = (text) => fs.writeFileSync(tree.native('p', 'build-profile.json5'), text);
     return { tree, project, write };
   }
 
@@ -460,7 +461,7 @@ test('reload', async (t) => {
 
   await t.test('a deleted file keeps the old profile, and the next findAll leaves the directory out', (t2) => {
     const { tree, project } = setup(t2);
-    fs.rmSync(tree.path('p', 'build-profile.json5'));
+    fs.rmSync(tree.native('p', 'build-profile.json5'));
     assert.equal(Project.reload(project), undefined);
     assertUnchanged(project, tree);
     assert.deepEqual(Project.findAll(project.getProjectDetector()), []);
@@ -611,7 +612,7 @@ test('real workspaces', async (t) => {
   const root = path.resolve(WORKSPACES);
   const detector = ProjectDetector.create(fileUrl(root));
   const projects = Project.findAll(detector);
-  const byDir = new Map(projects.map((p) => [p.getUri().fsPath(), p]));
+  const byDir = new Map(projects.map((p) => [nativePath(p.getUri().fsPath()), p]));
 
   await t.test('every project profile is found once', () => {
     const expected = projectDirs(root);
@@ -635,14 +636,14 @@ test('real workspaces', async (t) => {
     const demo = byDir.get(path.join(root, 'harmonydemo'));
     const modules = Module.findAll(demo);
     assert.deepEqual(fsPaths(modules),
-      ['entry', 'hsp1', 'feature1', 'har1', 'har2', 'ndk1'].map((m) => path.join(root, 'harmonydemo', m)));
+      ['entry', 'hsp1', 'feature1', 'har1', 'har2', 'ndk1'].map((m) => hostPath(path.join(root, 'harmonydemo', m))));
     // These module profiles carry no top-level "name"; the project's "name" members are not read.
     assert.deepEqual(modules.map((m) => m.getModuleName()), ['', '', '', '', '', '']);
     for (const m of modules) assert.equal(m.getProject(), demo);
 
     const callSetting = Module.findAll(byDir.get(path.join(root, 'call/CallSetting')));
     assert.deepEqual(fsPaths(callSetting),
-      ['product/default', 'common', 'feature/cust', 'product/wearable'].map((m) => path.join(root, 'call/CallSetting', m)));
+      ['product/default', 'common', 'feature/cust', 'product/wearable'].map((m) => hostPath(path.join(root, 'call/CallSetting', m))));
   });
 
   await t.test('products and resource roots of a module with configured targets', () => {
@@ -651,11 +652,11 @@ test('real workspaces', async (t) => {
     const products = Product.findAll(entry);
     assert.deepEqual(products.map((p) => p.getName()), ['default', 'target1', 'target2']);
     const [first] = products;
-    assert.deepEqual(uriPaths(first.getSourceDirectories()), [path.join(entryDir, 'src/default')]);
+    assert.deepEqual(uriPaths(first.getSourceDirectories()), [path.join(entryDir, 'src/default')].map(hostPath));
     assert.deepEqual(uriPaths(first.getResourceDirectories()),
-      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')]);
+      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')].map(hostPath));
     assert.deepEqual(fsPaths(Resource.findAll(first)),
-      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')]);
+      [path.join(entryDir, 'src/main/resources'), path.join(entryDir, 'src/default/resources')].map(hostPath));
     assert.equal(first.getCurrentTargetConfig().name, 'default');
   });
 });

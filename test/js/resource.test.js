@@ -99,7 +99,7 @@ test('findAll: configured directories', async (t) => {
   await t.test('the disk is read at every call', (t2) => {
     const { tree, products } = productsWith(t2, [{ name: 'default', resource: { directories: ['./later'] } }]);
     assert.deepEqual(Resource.findAll(products[0]), []);
-    fs.mkdirSync(tree.path('w/app/entry/later'));
+    fs.mkdirSync(tree.native('w/app/entry/later'));
     assert.deepEqual(fsPaths(Resource.findAll(products[0])), [tree.path('w/app/entry/later')]);
   });
 });
@@ -107,7 +107,7 @@ test('findAll: configured directories', async (t) => {
 test('findAll: a product without a target entry gives []', async (t) => {
   await t.test('the target was removed by Module.reload', (t2) => {
     const { tree, module, products } = productsWith(t2, [{ name: 'default' }, { name: 'lite' }]);
-    fs.writeFileSync(tree.path('w/app/entry/build-profile.json5'), moduleProfile([{ name: 'default' }]));
+    fs.writeFileSync(tree.native('w/app/entry/build-profile.json5'), moduleProfile([{ name: 'default' }]));
     Module.reload(module);
     assert.deepEqual(Resource.findAll(products[1]), []);
     assert.equal(Resource.findAll(products[0]).length, 1);
@@ -149,7 +149,7 @@ test('create', async (t) => {
   });
 
   await t.test('a path with ".." is kept as given', () => {
-    const given = `${tree.root}/w/app/entry/src/../src/main/resources`;
+    const given = `${tree.path()}/w/app/entry/src/../src/main/resources`;
     assert.equal(Resource.create(product, given).getUri().fsPath(), given);
   });
 

@@ -8,6 +8,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 
 const { ResourceDirectory, Resource, Uri } = require('../..');
+const { hostPath } = require('./helpers/host-path');
 const { tempDir, resourceAt, listingOrder } = require('./helpers/chain');
 
 // A resource root under a fresh project; `dirs` become directories, `files` regular files.
@@ -20,7 +21,7 @@ function rootWith(t, { dirs = [], files = [] } = {}) {
   return { ...chain, base, root };
 }
 
-const names = (dirs) => dirs.map((d) => path.basename(d.getUri().fsPath()));
+const names = (dirs) => dirs.map((d) => path.posix.basename(d.getUri().fsPath()));
 
 test('findAll lists base, the fixed names and qualifier directories in listing order', async (t) => {
   await t.test('the mixed root', (t) => {
@@ -34,7 +35,7 @@ test('findAll lists base, the fixed names and qualifier directories in listing o
     assert.deepEqual(names(found), expected);
     found.forEach((dir, i) => {
       assert.ok(dir instanceof ResourceDirectory);
-      assert.equal(dir.getUri().fsPath(), path.join(root, expected[i]));
+      assert.equal(dir.getUri().fsPath(), hostPath(path.join(root, expected[i])));
       assert.equal(dir.getUri().toString(), pathToFileURL(path.join(root, expected[i])).href);
     });
   });
@@ -52,9 +53,9 @@ test('findAll lists base, the fixed names and qualifier directories in listing o
     fs.mkdirSync(path.join(base, 'target'));
     fs.symlinkSync(path.join(base, 'target'), path.join(root, 'dark'));
     assert.deepEqual(names(ResourceDirectory.findAll(resource)), ['base']);
-    const linked = ResourceDirectory.create(resource, path.join(root, 'dark'));
+    const linked = ResourceDirectory.create(resource, hostPath(path.join(root, 'dark')));
     assert.ok(linked instanceof ResourceDirectory);
-    assert.equal(linked.getUri().fsPath(), path.join(root, 'dark'));
+    assert.equal(linked.getUri().fsPath(), hostPath(path.join(root, 'dark')));
     assert.deepEqual(linked.getQualifiers(), [{ qualifier_type: 'ColorMode', qualifier_value: 'dark' }]);
   });
 
@@ -94,7 +95,7 @@ test('findAll lists base, the fixed names and qualifier directories in listing o
     const slashed = Resource.create(product, `${pathToFileURL(root).href}/`);
     assert.ok(slashed);
     const [dir] = ResourceDirectory.findAll(slashed);
-    assert.equal(dir.getUri().fsPath(), path.join(root, 'base'));
+    assert.equal(dir.getUri().fsPath(), hostPath(path.join(root, 'base')));
     assert.equal(dir.getUri().toString(), `${pathToFileURL(root).href}/base`);
   });
 
@@ -130,7 +131,7 @@ test('create tests the path and the name', async (t) => {
       [`${pathToFileURL(path.join(elsewhere, 'base')).href}/`, false],
     ];
     for (const [input, accepted] of cases) {
-      const dir = ResourceDirectory.create(resource, input);
+      const dir = ResourceDirectory.create(resource, hostPath(input));
       if (accepted) {
         assert.ok(dir instanceof ResourceDirectory, input);
         assert.equal(dir.getResource(), resource);
@@ -142,9 +143,9 @@ test('create tests the path and the name', async (t) => {
 
   await t.test('the path is read as Uri.file reads it', (t) => {
     const { resource, root } = rootWith(t, { dirs: ['zh_CN'] });
-    const dir = ResourceDirectory.create(resource, `${root}//./zh_CN/`);
+    const dir = ResourceDirectory.create(resource, hostPath(`${root}//./zh_CN/`));
     assert.ok(dir);
-    assert.ok(dir.getUri().isEqual(Uri.file(path.join(root, 'zh_CN'))));
+    assert.ok(dir.getUri().isEqual(Uri.file(hostPath(path.join(root, 'zh_CN')))));
     assert.equal(dir.getUri().toString(), pathToFileURL(path.join(root, 'zh_CN')).href);
   });
 
@@ -153,7 +154,7 @@ test('create tests the path and the name', async (t) => {
     // ASCII passes the first and fails the second.
     const { resource, root } = rootWith(t, { dirs: ['zh_\u4E2D'] });
     assert.equal(ResourceDirectory.findAll(resource).length, 1);
-    assert.equal(ResourceDirectory.create(resource, path.join(root, 'zh_\u4E2D')), null);
+    assert.equal(ResourceDirectory.create(resource, hostPath(path.join(root, 'zh_\u4E2D'))), null);
   });
 });
 
@@ -182,7 +183,7 @@ test('getQualifiers reports what the name means', async (t) => {
   const { resource, root } = rootWith(t, { dirs: cases.map(([name]) => name) });
   for (const [name, expected] of cases) {
     await t.test(name, () => {
-      const dir = ResourceDirectory.create(resource, path.join(root, name));
+      const dir = ResourceDirectory.create(resource, hostPath(path.join(root, name)));
       assert.ok(dir);
       const qualifiers = dir.getQualifiers();
       assert.deepEqual(qualifiers, expected);
@@ -205,8 +206,8 @@ test('parents and Uris', async (t) => {
   await t.test('create does not care which Resource it is given', (t) => {
     const { product, root, base } = rootWith(t, { dirs: ['base'] });
     fs.mkdirSync(path.join(base, 'other'));
-    const other = Resource.create(product, path.join(base, 'other'));
-    const dir = ResourceDirectory.create(other, path.join(root, 'base'));
+    const other = Resource.create(product, hostPath(path.join(base, 'other')));
+    const dir = ResourceDirectory.create(other, hostPath(path.join(root, 'base')));
     assert.equal(dir.getResource(), other);
   });
 
@@ -239,11 +240,11 @@ test('wrong arguments and a wrong this throw', (t) => {
   };
   for (const value of [module, product, dir, {}, undefined, null, 'res']) {
     assert.throws(() => ResourceDirectory.findAll(value), notResource);
-    assert.throws(() => ResourceDirectory.create(value, path.join(root, 'base')), notResource);
+    assert.throws(() => ResourceDirectory.create(value, hostPath(path.join(root, 'base'))), notResource);
   }
   // The parent is converted before the path.
   assert.throws(() => ResourceDirectory.create(product, 42), notResource);
-  for (const value of [42, undefined, null, {}, Uri.file(path.join(root, 'base'))]) {
+  for (const value of [42, undefined, null, {}, Uri.file(hostPath(path.join(root, 'base')))]) {
     assert.throws(() => ResourceDirectory.create(resource, value), { code: 'StringExpected' });
   }
   const notThis = {

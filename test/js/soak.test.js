@@ -17,6 +17,8 @@ const ROAD = path.join(__dirname, 'helpers', 'road.js');
 // memory in quarantine and so says nothing about our own memory; that pass also makes fewer
 // objects, the sanitizers being slow.
 const SANITIZED = process.env.QUORVEL_TEST_SANITIZED === '1';
+// Under wine or qemu (npm run test:win32, test:arm64) the soaks run a shorter round.
+const EMULATED = Boolean(process.env.QUORVEL_TEST_EMULATOR);
 
 const immediate = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -51,7 +53,7 @@ test('a million objects along the whole road are all collected; memory stays fla
   const tree = makeTree();
   t.after(() => tree.remove());
   writeWorkspace(tree.root, { entries: 20 });
-  const target = SANITIZED ? 100_000 : 1_000_000;
+  const target = SANITIZED || EMULATED ? 100_000 : 1_000_000;
 
   let created = 0;
   let collected = 0;
@@ -87,12 +89,12 @@ test('a million objects along the whole road are all collected; memory stays fla
 // WeakRefs, except the entry (and whatever `keep` picks) which the caller owns.
 function chainTo(tree) {
   const q = quorvel;
-  const detector = q.ProjectDetector.create(`file://${tree.root}`);
+  const detector = q.ProjectDetector.create(tree.url());
   const [project] = q.Project.findAll(detector);
   const [module] = q.Module.findAll(project);
   const [product] = q.Product.findAll(module);
   const [resource] = q.Resource.findAll(product);
-  const directory = q.ResourceDirectory.findAll(resource).find((d) => d.getUri().fsPath().endsWith('/base'));
+  const directory = q.ResourceDirectory.findAll(resource).find((d) => q.Uri.basename(d.getUri()) === 'base');
   const elements = q.ElementDirectory.from(directory);
   const [file] = q.ElementJsonFile.findAll(elements);
   const references = q.ElementJsonFileReference.findAll(file);
@@ -135,7 +137,7 @@ test('a parent dropped by its caller is collected when it has no children', asyn
   t.after(() => tree.remove());
   writeWorkspace(tree.root);
   let weak = (() => {
-    const detector = quorvel.ProjectDetector.create(`file://${tree.root}`);
+    const detector = quorvel.ProjectDetector.create(tree.url());
     quorvel.Project.findAll(detector);  // children made and dropped at once
     return new WeakRef(detector);
   })();
@@ -227,7 +229,7 @@ const ended = (w) => new Promise((resolve, reject) => { w.once('exit', resolve);
   const mine = []; walk(q, root, { seen: (o) => mine.push(o) });
   const reference = mine.find((o) => o instanceof q.ElementJsonFileReference);
   const file = reference.getElementJsonFile();
-  for (let i = 0; i < 12; i += 1) {
+  for (let i = 0; i < ${EMULATED ? 4 : 12}; i += 1) {
     // Ended while walking: after a pause that grows, so termination lands at many points.
     const walkers = [0, 1, 2].map(() => start({ rounds: 0 }));
     await Promise.all(walkers.map(started));

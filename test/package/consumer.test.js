@@ -121,7 +121,8 @@ test('without a binary for this platform the error names the platform and what t
   const consumer = install(t, tarball, { ignoreScripts: true });
   const prebuilds = path.join(consumer.dir, 'node_modules', 'quorvel', 'prebuilds');
   const cases = [
-    { name: 'only another platform packed', move: 'win32-x64', env: {}, says: [`${HOST}`, 'win32-x64'] },
+    // A platform no prebuild is for, since the tarball may carry the cross-built ones too.
+    { name: 'only another platform packed', move: 'freebsd-x64', env: {}, says: [`${HOST}`, 'freebsd-x64'] },
     { name: 'a C library the binary is not for', env: { LIBC: 'musl' }, says: [`${HOST} (musl)`, HOST] },
   ];
   for (const c of cases) {

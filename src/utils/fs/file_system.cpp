@@ -1,13 +1,5 @@
 #include "utils/fs/file_system.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "utils/prefault.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::fs {
@@ -17,42 +9,6 @@ namespace {
 // Files from this size on are read into memory faulted in ahead.
 constexpr std::size_t kFaultedAtOnce = std::size_t{1} << 20;
 
-EntryType fromMode(mode_t mode) noexcept {
-  if (S_ISDIR(mode)) return EntryType::Directory;
-  if (S_ISREG(mode)) return EntryType::Regular;
-  if (S_ISLNK(mode)) return EntryType::Symlink;
-  return EntryType::Other;
-}
-
-EntryType fromDirentType(unsigned char type) noexcept {
-  switch (type) {
-    case DT_DIR:
-      return EntryType::Directory;
-    case DT_REG:
-      return EntryType::Regular;
-    case DT_LNK:
-      return EntryType::Symlink;
-    case DT_UNKNOWN:
-      return EntryType::Unknown;
-    default:
-      return EntryType::Other;
-  }
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  [[nodiscard]] int get() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 bool isQueryablePath(std::string_view path) noexcept {
@@ -61,44 +17,40 @@ bool isQueryablePath(std::string_view path) noexcept {
 
 EntryType typeOf(const std::string& path) noexcept {
   if (!isQueryablePath(path)) return EntryType::Unknown;
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return EntryType::Unknown;
-  return fromMode(st.st_mode);
+  return platform::typeOf(path);
 }
 
 FileText readTextFile(const std::string& path, TextRead& outcome) {
   outcome = TextRead::Unreadable;
   if (!isQueryablePath(path)) return {};
-  // O_NONBLOCK keeps open() of a FIFO without writer from blocking; the fstat test below
-  // then refuses anything that is not a regular file.
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return {};
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return {};
-  if (!S_ISREG(st.st_mode)) {
-    outcome = TextRead::NotRegularFile;
-    return {};
+  platform::RegularFile file;
+  switch (file.open(path)) {
+    case platform::OpenResult::Opened:
+      break;
+    case platform::OpenResult::NotRegular:
+      outcome = TextRead::NotRegularFile;
+      return {};
+    default:
+      return {};
   }
 
-  // Read straight into the result, sized for what fstat reports and one byte more, so that
-  // a file of that size takes one read and the read that finds the end. The size is only a
-  // hint: the file may have changed since, and some report none.
+  // Read straight into the result, sized for what the system reports and one byte more, so
+  // that a file of that size takes one read and the read that finds the end. The size is only
+  // a hint: the file may have changed since, and some report none.
   FileText content;
   std::size_t used = 0;
-  const std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
+  const std::size_t hint = file.sizeHint();
+  const std::size_t expected = hint > 0 ? hint + 1 : 4096;
   content.reserve(expected);
   // A large file's room is fresh memory: faulted in at once rather than page by page.
-  if (expected >= kFaultedAtOnce) utils::prefault(content.data(), expected);
+  if (expected >= kFaultedAtOnce) platform::prefault(content.data(), expected);
   content.resize(expected);
   for (;;) {
     if (used == content.size()) content.resize(2 * content.size());
-    const ssize_t n = ::read(fd.get(), content.data() + used, content.size() - used);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    used += static_cast<std::size_t>(n);
+    std::size_t got = 0;
+    if (!file.read(content.data() + used, content.size() - used, got)) return {};
+    if (got == 0) break;
+    used += got;
   }
   content.resize(used);
   if (!utf8::isValid(content)) {
@@ -109,30 +61,27 @@ FileText readTextFile(const std::string& path, TextRead& outcome) {
   return content;
 }
 
-DirectoryListing::DirectoryListing(const std::string& path) noexcept
-    : dir_(isQueryablePath(path) ? ::opendir(path.c_str()) : nullptr) {}
-
-DirectoryListing::~DirectoryListing() {
-  if (dir_ != nullptr) ::closedir(dir_);
+DirectoryListing::DirectoryListing(const std::string& path) noexcept {
+  if (isQueryablePath(path)) directory_ = platform::Directory::open(path);
 }
 
-bool DirectoryListing::next(Entry& entry) noexcept {
-  if (dir_ == nullptr) return false;
-  for (;;) {
-    const dirent* d = ::readdir(dir_);
-    if (d == nullptr) return false;
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    entry.name = std::string_view(name);
-    entry.type = fromDirentType(d->d_type);
-    if (entry.type == EntryType::Unknown) {
-      struct stat st;
-      if (::fstatat(::dirfd(dir_), name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        entry.type = fromMode(st.st_mode);
-      }
-    }
+DirectoryListing::~DirectoryListing() = default;
+
+bool DirectoryListing::next(Entry& entry) {
+  if (!directory_.isOpen()) return false;
+  // The whole listing is read at the first call: one system call for most directories.
+  if (next_ == 0 && listing_.size() == 0) listing_.append(directory_);
+  while (next_ < listing_.size()) {
+    const platform::Listing::Entry record = listing_.at(next_);
+    next_ = record.next;
+    const std::string_view name = record.name;
+    if (name == "." || name == "..") continue;
+    entry.name = name;
+    entry.type =
+        record.type == EntryType::Unknown ? directory_.entryType(name.data()) : record.type;
     return true;
   }
+  return false;
 }
 
 }  // namespace quorvel::utils::fs

@@ -3,17 +3,16 @@
 // its path through isQueryablePath: a path that fails it names nothing.
 #pragma once
 
-#include <dirent.h>
-
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "utils/memory/large_allocator.h"
 
 namespace quorvel::utils::fs {
 
-enum class EntryType : std::uint8_t { Unknown, Directory, Regular, Symlink, Other };
+using platform::EntryType;
 
 // Whether `path` may be handed to the operating system: absolute and free of NUL bytes.
 // The system would cut a path at its first NUL and read an empty or relative one against
@@ -54,17 +53,19 @@ class DirectoryListing {
   DirectoryListing(const DirectoryListing&) = delete;
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
-  [[nodiscard]] bool isOpen() const noexcept { return dir_ != nullptr; }
+  [[nodiscard]] bool isOpen() const noexcept { return directory_.isOpen(); }
 
   struct Entry {
     std::string_view name;  // valid until the next call of next()
     EntryType type;         // Unknown when it cannot be determined
   };
   // The next entry, or false at the end of the listing (or on a read error).
-  bool next(Entry& entry) noexcept;
+  bool next(Entry& entry);
 
  private:
-  DIR* dir_ = nullptr;
+  platform::Directory directory_;
+  platform::Listing listing_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace quorvel::utils::fs

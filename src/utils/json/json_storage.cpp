@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "utils/prefault.h"
+#include "platform/platform.h"
 
 namespace quorvel::utils::json {
 
@@ -134,7 +134,7 @@ void JsonStorage::grow(std::size_t bytes) {
 void JsonStorage::faultAhead() noexcept {
   std::byte* const from = faulted_;
   faulted_ = static_cast<std::size_t>(end_ - next_) > kFaultedAhead ? next_ + kFaultedAhead : end_;
-  utils::prefault(from, static_cast<std::size_t>(faulted_ - from));
+  platform::prefault(from, static_cast<std::size_t>(faulted_ - from));
 }
 
 }  // namespace quorvel::utils::json

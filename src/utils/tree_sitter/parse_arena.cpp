@@ -1,7 +1,5 @@
 #include "utils/tree_sitter/parse_arena.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/platform.h"
 #include "utils/sanitizer.h"
 #include "utils/tree_sitter/allocator.h"
 
@@ -53,26 +52,15 @@ std::uintptr_t address(const void* p) noexcept {
 }
 
 char* mapChunk() {
-  // Twice the size, to cut an aligned chunk out of it.
-  void* mapped =
-      mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) outOfMemory(kChunkBytes);
-  const std::uintptr_t start = address(mapped);
-  const std::uintptr_t chunk = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
-  if (chunk > start) munmap(mapped, chunk - start);
-  if (start + 2 * kChunkBytes > chunk + kChunkBytes) {
-    munmap(reinterpret_cast<void*>(chunk + kChunkBytes), start + kChunkBytes - chunk);
-  }
-#ifdef MADV_HUGEPAGE
-  madvise(reinterpret_cast<void*>(chunk), kChunkBytes, MADV_HUGEPAGE);
-#endif
-  return reinterpret_cast<char*>(chunk);
+  void* chunk = platform::allocatePages(kChunkBytes);
+  if (chunk == nullptr) outOfMemory(kChunkBytes);
+  return static_cast<char*>(chunk);
 }
 
 void releaseChunk(char* chunk) {
   // Whatever the system maps here next must not find it marked.
   QUORVEL_UNPOISON(chunk, kChunkBytes);
-  munmap(chunk, kChunkBytes);
+  platform::releasePages(chunk, kChunkBytes);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
+const { hostPath } = require('./host-path');
 
 const quorvel = require('../../..');
 
@@ -27,7 +28,7 @@ function productIn(dir) {
   fs.writeFileSync(path.join(dir, 'entry', 'build-profile.json5'),
     '{ "targets": [{ "name": "default" }] }\n');
   const detector = ProjectDetector.create(pathToFileURL(dir).href);
-  const project = Project.create(detector, dir);
+  const project = Project.create(detector, hostPath(dir));
   if (project === null) throw new Error(`no project in ${dir}`);
   const [module] = Module.findAll(project);
   if (!module) throw new Error(`no module in ${dir}`);
@@ -40,7 +41,7 @@ function productIn(dir) {
 function resourceAt(projectDir, rootDir) {
   fs.mkdirSync(rootDir, { recursive: true });
   const chain = productIn(projectDir);
-  const resource = quorvel.Resource.create(chain.product, rootDir);
+  const resource = quorvel.Resource.create(chain.product, hostPath(rootDir));
   if (resource === null) throw new Error(`Resource.create refused ${rootDir}`);
   return { ...chain, resource };
 }

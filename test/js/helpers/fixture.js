@@ -7,6 +7,7 @@ const os = require('node:os');
 const path = require('node:path');
 const url = require('node:url');
 const { spawnSync } = require('node:child_process');
+const { hostPath, nativePath } = require('./host-path');
 
 const TESTDATA = path.join(__dirname, '..', '..', 'data');
 const WORKSPACES = path.join(TESTDATA, 'workspaces');
@@ -55,13 +56,15 @@ function populate(root, description) {
 }
 
 // A tree in a fresh temporary folder. The root is the real path, so the paths the module
-// reports can be compared with `tree.path(...)` byte for byte.
+// reports can be compared with `tree.path(...)` byte for byte; `tree.native(...)` is the
+// same path for node:fs (they differ on Windows only).
 function makeTree(description = {}) {
   const root = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-')));
   populate(root, description);
   return {
     root,
-    path: (...parts) => (parts.length ? path.join(root, ...parts) : root),
+    path: (...parts) => hostPath(parts.length ? path.join(root, ...parts) : root),
+    native: (...parts) => (parts.length ? path.join(root, ...parts) : root),
     url: (...parts) => fileUrl(parts.length ? path.join(root, ...parts) : root),
     add: (more) => populate(root, more),
     remove: () => fs.rmSync(root, { recursive: true, force: true }),
@@ -76,7 +79,7 @@ function useTree(t, description) {
 }
 
 function fileUrl(dir) {
-  return url.pathToFileURL(dir).href;
+  return url.pathToFileURL(nativePath(dir)).href;
 }
 
 // Profile texts. Objects are written as JSON; a string is used as it is.

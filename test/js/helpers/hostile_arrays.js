@@ -9,6 +9,7 @@
 // into plain objects under keys that are not indices.
 const fs = require('node:fs');
 const path = require('node:path');
+const { nativePath } = require('./host-path');
 
 const q = require(path.join(__dirname, '..', '..', '..', 'build', 'quorvel_test_addon.node'));
 
@@ -95,7 +96,7 @@ function road(label) {
   }
   const json = q.ElementJsonFile.create(p.elementsOf(fixture.elementDirs[1]), fixture.jsonFile);
   // A product whose target its module's profile no longer has.
-  const emptiedProfile = path.join(fixture.emptied, 'build-profile.json5');
+  const emptiedProfile = path.join(nativePath(fixture.emptied), 'build-profile.json5');
   fs.writeFileSync(emptiedProfile, '{ targets: [{ name: "default" }] }');
   const emptied = p.productOf(fixture.emptied);
   fs.writeFileSync(emptiedProfile, '{ targets: [] }');

@@ -1,0 +1,13 @@
+# Cross build for Linux arm64 (Debian: g++-aarch64-linux-gnu); the tests run it under
+# qemu-aarch64 with /usr/aarch64-linux-gnu as the library root.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(QUORVEL_TRIPLE aarch64-linux-gnu)
+set(CMAKE_C_COMPILER ${QUORVEL_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${QUORVEL_TRIPLE}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${QUORVEL_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/${QUORVEL_TRIPLE})

@@ -1,0 +1,47 @@
+// The portable POSIX backend's own part (macOS, the BSDs; built on Linux with the CMake
+// option QUORVEL_PORTABLE_POSIX): listings through fdopendir and readdir.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix_types.h"
+
+namespace quorvel::platform {
+
+namespace {
+
+EntryType typeOfDirent(const dirent& entry) noexcept {
+  switch (entry.d_type) {
+    case DT_DIR:
+      return EntryType::Directory;
+    case DT_REG:
+      return EntryType::Regular;
+    case DT_LNK:
+      return EntryType::Symlink;
+    case DT_UNKNOWN:
+      return EntryType::Unknown;
+    default:
+      return EntryType::Other;
+  }
+}
+
+}  // namespace
+
+void Listing::append(const Directory& directory) {
+  if (!directory.isOpen()) return;
+  // fdopendir takes the descriptor it is given; the directory keeps its own.
+  const int fd = ::fcntl(static_cast<int>(directory.handle_), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) appendRecord(entry->d_name, typeOfDirent(*entry));
+  ::closedir(dir);
+}
+
+void prefault(void*, std::size_t) noexcept {}
+
+}  // namespace quorvel::platform

@@ -1,0 +1,183 @@
+// The platform layer on this system's backend (Linux, or portable POSIX when the suite is
+// built with QUORVEL_PORTABLE_POSIX).
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "temp_dir.h"
+
+namespace quorvel::platform {
+namespace {
+
+using quorvel::testing::TempDir;
+
+std::map<std::string, EntryType> entriesOf(const Directory& directory) {
+  Listing listing;
+  listing.append(directory);
+  std::map<std::string, EntryType> entries;
+  for (std::size_t at = 0; at < listing.size();) {
+    const Listing::Entry entry = listing.at(at);
+    if (entry.name != "." && entry.name != "..") {
+      EXPECT_TRUE(entries.emplace(entry.name, entry.type).second) << entry.name;
+    }
+    at = entry.next;
+  }
+  return entries;
+}
+
+// Types the listing could not give are looked up, as every caller does.
+EntryType resolved(const Directory& directory, const std::string& name, EntryType type) {
+  return type == EntryType::Unknown ? directory.entryType(name.c_str()) : type;
+}
+
+TEST(Platform, ListsEveryEntryWithItsTypeAndNeverFollowsLinks) {
+  const TempDir tmp;
+  tmp.write("file.json", "{}");
+  tmp.mkdir("dir/inner");
+  std::filesystem::create_symlink("dir", tmp / "link-to-dir");
+  std::filesystem::create_symlink("nowhere", tmp / "dangling");
+  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+  tmp.write("\xFF\xFE name", "");
+
+  const Directory directory = Directory::open(tmp.path());
+  ASSERT_TRUE(directory.isOpen());
+  std::map<std::string, EntryType> types;
+  for (const auto& [name, type] : entriesOf(directory)) {
+    types[name] = resolved(directory, name, type);
+  }
+  const std::map<std::string, EntryType> expected = {
+      {"file.json", EntryType::Regular},   {"dir", EntryType::Directory},
+      {"link-to-dir", EntryType::Symlink}, {"dangling", EntryType::Symlink},
+      {"fifo", EntryType::Other},          {"\xFF\xFE name", EntryType::Regular},
+  };
+  EXPECT_EQ(types, expected);
+
+  EXPECT_TRUE(directory.openChild("dir").isOpen());
+  EXPECT_EQ(entriesOf(directory.openChild("dir")).count("inner"), 1u);
+  for (const char* refused : {"link-to-dir", "dangling", "file.json", "fifo", "missing"}) {
+    EXPECT_FALSE(directory.openChild(refused).isOpen()) << refused;
+  }
+  EXPECT_EQ(directory.entryType("missing"), EntryType::Unknown);
+  // The root itself is opened through a link.
+  EXPECT_TRUE(Directory::open(tmp / "link-to-dir").isOpen());
+  EXPECT_FALSE(Directory::open(tmp / "file.json").isOpen());
+}
+
+TEST(Platform, KeepsTheListingsOfSeveralDirectoriesOneAfterTheOther) {
+  const TempDir tmp;
+  // Long names, so that one listing takes several reads of the system's records.
+  const std::string padding(200, 'n');
+  for (int i = 0; i < 600; ++i) tmp.write("big/" + std::to_string(i) + padding, "");
+  tmp.write("small/only", "");
+
+  const Directory big = Directory::open(tmp / "big");
+  const Directory small = Directory::open(tmp / "small");
+  Listing listing;
+  listing.append(small);
+  const std::size_t smallEnd = listing.size();
+  listing.append(big);
+  std::size_t named = 0;
+  for (std::size_t at = smallEnd; at < listing.size(); at = listing.at(at).next) {
+    named += listing.at(at).name.ends_with(padding);
+  }
+  EXPECT_EQ(named, 600u);
+  listing.truncate(smallEnd);
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < listing.size(); at = listing.at(at).next) {
+    seen += listing.at(at).name == "only";
+  }
+  EXPECT_EQ(seen, 1u);
+  // An open directory is listed once, on every backend alike.
+  EXPECT_EQ(entriesOf(big).size(), 0u);
+  EXPECT_EQ(entriesOf(Directory::open(tmp / "big")).size(), 600u);
+}
+
+TEST(Platform, TypeOfFollowsLinks) {
+  const TempDir tmp;
+  tmp.write("file", "x");
+  tmp.mkdir("dir");
+  std::filesystem::create_symlink("dir", tmp / "to-dir");
+  std::filesystem::create_symlink("file", tmp / "to-file");
+  std::filesystem::create_symlink("loop", tmp / "loop");
+  EXPECT_EQ(typeOf(tmp / "file"), EntryType::Regular);
+  EXPECT_EQ(typeOf(tmp / "to-file"), EntryType::Regular);
+  EXPECT_EQ(typeOf(tmp / "dir"), EntryType::Directory);
+  EXPECT_EQ(typeOf(tmp / "to-dir"), EntryType::Directory);
+  EXPECT_EQ(typeOf(tmp / "loop"), EntryType::Unknown);
+  EXPECT_EQ(typeOf(tmp / "missing"), EntryType::Unknown);
+  EXPECT_EQ(typeOf("/dev/null"), EntryType::Other);
+}
+
+// The whole file through RegularFile, read in pieces of `piece` bytes.
+std::pair<OpenResult, std::string> readWhole(const std::string& path, std::size_t piece) {
+  RegularFile file;
+  const OpenResult opened = file.open(path);
+  std::string content;
+  if (opened != OpenResult::Opened) return {opened, content};
+  std::string buffer(piece, '\0');
+  for (std::size_t got = 0; file.read(buffer.data(), piece, got) && got > 0;) {
+    content.append(buffer, 0, got);
+  }
+  return {opened, content};
+}
+
+TEST(Platform, OpensRegularFilesOnlyAndSaysWhyNot) {
+  const TempDir tmp;
+  const std::string file = tmp.write("file", "content");
+  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("file", tmp / "link");
+  struct Case {
+    std::string path;
+    OpenResult result;
+    std::string content;
+  };
+  const Case cases[] = {
+      {file, OpenResult::Opened, "content"},
+      {tmp / "link", OpenResult::Opened, "content"},
+      {tmp.write("empty", ""), OpenResult::Opened, ""},
+      {tmp / "missing", OpenResult::Missing, ""},
+      {tmp / "file/below", OpenResult::Missing, ""},
+      {tmp.path(), OpenResult::NotRegular, ""},
+      {tmp / "fifo", OpenResult::NotRegular, ""},
+      {"/dev/zero", OpenResult::NotRegular, ""},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{4096}}) {
+      EXPECT_EQ(readWhole(c.path, piece), std::make_pair(c.result, c.content)) << c.path;
+    }
+  }
+  RegularFile sized;
+  ASSERT_EQ(sized.open(file), OpenResult::Opened);
+  EXPECT_EQ(sized.sizeHint(), 7u);
+}
+
+TEST(Platform, MappedPagesAreZeroedAndWritable) {
+  constexpr std::size_t kSize = std::size_t{3} << 16;
+  auto* pages = static_cast<unsigned char*>(mapPages(kSize));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages[kSize - 1], 0);
+  pages[0] = 1;
+  unmapPages(pages, kSize);
+}
+
+TEST(Platform, PagesAreZeroedAndWritable) {
+  constexpr std::size_t kSize = std::size_t{2} << 20;
+  auto* pages = static_cast<unsigned char*>(allocatePages(kSize));
+  ASSERT_NE(pages, nullptr);
+  prefault(pages, kSize);
+  EXPECT_EQ(pages[0], 0);
+  EXPECT_EQ(pages[kSize - 1], 0);
+  pages[kSize / 2] = 7;
+  EXPECT_EQ(pages[kSize / 2], 7);
+  releasePages(pages, kSize);
+}
+
+}  // namespace
+}  // namespace quorvel::platform
