@@ -135,16 +135,31 @@ function resolveWorkspace(arg) {
   return { url, folder };
 }
 
-// Code-point offsets at which the lines of `text` start.
+// Code-point offsets at which the lines of `text` start. Without a \r or a character outside
+// the Basic Multilingual Plane, UTF-16 offsets are code-point offsets and the breaks are found
+// by search; otherwise one pass over the UTF-16 units counts the code points.
 function lineStarts(text) {
   const starts = [0];
-  let offset = 0;
-  let previous = '';
-  for (const ch of text) {
-    offset += 1;
-    if (ch === '\n' && previous === '\r') starts[starts.length - 1] = offset;
-    else if (ch === '\n' || ch === '\r') starts.push(offset);
-    previous = ch;
+  if (!/[\r\uD800-\uDFFF]/.test(text)) {
+    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+    return starts;
+  }
+  let points = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    points += 1;
+    if (unit === 10) {
+      starts.push(points);
+    } else if (unit === 13) {
+      if (text.charCodeAt(i + 1) === 10) {
+        i += 1;
+        points += 1;
+      }
+      starts.push(points);
+    } else if (unit >= 0xd800 && unit <= 0xdbff) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) i += 1;
+    }
   }
   return starts;
 }
@@ -178,8 +193,7 @@ function displayPath(p) {
 // Why an element file cannot give entries, as { line, column, reason }, or null when it is
 // fine. The add-on reads a file that is not UTF-8 as an empty text and lists only regular
 // files, so these are looked at here.
-function elementFileProblem(file, filePath) {
-  const content = file.getContent();
+function elementFileProblem(file, filePath, content) {
   if (content === '') {
     let bytes;
     try {
@@ -352,9 +366,10 @@ function walk(q, workspace) {
         let entry = files.get(uri);
         if (!entry) {
           const filePath = file.getUri().fsPath();
-          entry = { name: path.basename(filePath), path: filePath, uri, file, refs: q.ElementJsonFileReference.findAll(file), places: [] };
+          const content = file.getContent();
+          entry = { name: path.basename(filePath), path: filePath, uri, content, refs: q.ElementJsonFileReference.findAll(file), places: [] };
           files.set(uri, entry);
-          const problem = elementFileProblem(file, filePath);
+          const problem = elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
         }
         return entry;
@@ -570,7 +585,7 @@ function entriesOf(model, filter) {
       const ets = ref.toEtsFormat();
       const json = ref.toJsonFormat();
       if (filter !== undefined && !ets.includes(filter) && !json.includes(filter)) continue;
-      starts ??= lineStarts(file.file.getContent());
+      starts ??= lineStarts(file.content);
       const name = lineColumn(starts, ref.getNameStart());
       const value = lineColumn(starts, ref.getValueStart());
       entries.push({
