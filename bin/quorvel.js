@@ -210,6 +210,7 @@ function elementFileProblem(file, filePath, content) {
       return { ...at, reason: `not UTF-8 (byte 0x${bytes[bad].toString(16).padStart(2, '0')} at byte offset ${bad}); read as an empty text` };
     }
   }
+  if (surelyJson5(content)) return null;
   try {
     file.parse();
   } catch (error) {
@@ -217,6 +218,32 @@ function elementFileProblem(file, filePath, content) {
     return m ? { line: Number(m[1]), column: Number(m[2]), reason: `not JSON5: ${m[3]}` } : { line: 1, column: 1, reason: `not JSON5: ${error.message}` };
   }
   return null;
+}
+
+// The add-on's JSON5 reader takes at most this many arrays and objects inside each other.
+const DEEPEST = 1000;
+
+// True when `text` is JSON that the add-on's JSON5 reader surely takes, which JSON.parse
+// decides far faster than a parse into the add-on's values. Every JSON text is JSON5, but
+// JSON.parse also takes what the reader refuses: deeper nesting, integers beyond 64 bits
+// and numbers beyond a double's range. Any number that large sends the text to the reader.
+function surelyJson5(text) {
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return false;
+  }
+  return withinReaderBounds(value, 1);
+}
+
+function withinReaderBounds(value, depth) {
+  if (typeof value === 'number') return Math.abs(value) <= Number.MAX_SAFE_INTEGER;
+  if (value === null || typeof value !== 'object') return true;
+  if (depth > DEEPEST) return false;
+  if (Array.isArray(value)) return value.every((item) => withinReaderBounds(item, depth + 1));
+  for (const key in value) if (!withinReaderBounds(value[key], depth + 1)) return false;
+  return true;
 }
 
 // Byte offset of the first byte that does not begin a valid UTF-8 sequence, or null.
