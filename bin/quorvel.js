@@ -604,44 +604,20 @@ function treeJson(workspace, model) {
   };
 }
 
-function entriesOf(model, filter) {
-  const entries = [];
-  for (const file of model.files) {
-    let starts = null;
-    for (const ref of file.refs) {
-      const ets = ref.toEtsFormat();
-      const json = ref.toJsonFormat();
-      if (filter !== undefined && !ets.includes(filter) && !json.includes(filter)) continue;
-      starts ??= lineStarts(file.content);
-      const name = lineColumn(starts, ref.getNameStart());
-      const value = lineColumn(starts, ref.getValueStart());
-      entries.push({
-        ets,
-        json,
-        type: ref.getElementType(),
-        name: ref.getNameText(),
-        value: ref.getValueText(),
-        path: file.path,
-        uri: file.uri,
-        line: name.line,
-        column: name.column,
-        valueLine: value.line,
-        valueColumn: value.column,
-        nameStart: ref.getNameStart(),
-        nameEnd: ref.getNameEnd(),
-        valueStart: ref.getValueStart(),
-        valueEnd: ref.getValueEnd(),
-        project: file.project.path,
-        scope: file.module ? 'module' : 'application',
-        module: file.module ? file.module.displayName : null,
-        products: file.places,
-        directory: file.directory.name,
-        valueFullText: ref.getValueFullText(),
-      });
-    }
+// Calls visit(ref, type, name, ets, json) for each entry of `file` whose app.<type>.<name> or
+// $<type>:<name> contains `filter` (every entry when there is none). The two forms are made
+// as toEtsFormat and toJsonFormat make them, from the type and name read once.
+function eachEntry(file, filter, visit) {
+  for (const ref of file.refs) {
+    const type = ref.getElementType();
+    const name = ref.getNameText();
+    const ets = `app.${type}.${name}`;
+    const json = `$${type}:${name}`;
+    if (filter === undefined || ets.includes(filter) || json.includes(filter)) visit(ref, type, name, ets, json);
   }
-  return entries;
 }
+
+const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content));
 
 // Not Math.max(...list): spreading a large list overflows the stack.
 const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
@@ -671,25 +647,35 @@ const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidt
 // Columns are aligned within each file's run of lines, and never wider than this: one long
 // name must not push every other line far to the right.
 const MAX_ALIGN = 48;
+const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
 
-const alignWidth = (widths) => widest(widths.filter((w) => w <= MAX_ALIGN), (w) => w);
+const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <= MAX_ALIGN && w - less > most ? w - less : most), 0);
 
-function refsText(entries) {
-  if (entries.length === 0) return null;
+// The lines of `refs` for the entries that match `filter`, or null when none does.
+function refsText(model, filter) {
   const lines = [];
-  for (let start = 0; start < entries.length;) {
-    let end = start;
-    while (end < entries.length && entries[end].path === entries[start].path) end += 1;
-    const group = entries.slice(start, end);
-    const etsWidth = alignWidth(group.map((e) => displayWidth(e.ets)));
-    const jsonWidth = alignWidth(group.map((e) => displayWidth(e.json)));
-    const where = displayPath(group[0].path);
-    for (const e of group) {
-      lines.push(`${padTo(e.ets, etsWidth)}  ${padTo(e.json, jsonWidth)}  ${e.valueFullText}  ${where}:${e.line}:${e.column}`);
+  for (const file of model.files) {
+    const ets = [];
+    const widths = [];
+    const json = [];
+    const rest = [];
+    const where = displayPath(file.path);
+    eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
+      const at = lineColumn(lineStartsOf(file), ref.getNameStart());
+      ets.push(etsForm);
+      json.push(jsonForm);
+      // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+      widths.push(displayWidth(etsForm));
+      rest.push(`  ${ref.getValueFullText()}  ${where}:${at.line}:${at.column}`);
+    });
+    const etsWidth = alignWidth(widths);
+    const jsonWidth = alignWidth(widths, 3);
+    for (let i = 0; i < ets.length; i += 1) {
+      const w = widths[i];
+      lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
     }
-    start = end;
   }
-  return lines.join('\n');
+  return lines.length === 0 ? null : lines.join('\n');
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
@@ -701,12 +687,40 @@ function noEntriesText(model, filter, total) {
   return text;
 }
 
-const refsJson = (workspace, filter, entries) => ({
-  workspace: workspace.url,
-  workspacePath: workspace.folder,
-  filter: filter ?? null,
-  entries: entries.map(({ valueFullText, ...rest }) => rest),
-});
+function refsJson(workspace, filter, model) {
+  const entries = [];
+  for (const file of model.files) {
+    eachEntry(file, filter, (ref, type, name, ets, json) => {
+      const nameStart = ref.getNameStart();
+      const valueStart = ref.getValueStart();
+      const nameAt = lineColumn(lineStartsOf(file), nameStart);
+      const valueAt = lineColumn(lineStartsOf(file), valueStart);
+      entries.push({
+        ets,
+        json,
+        type,
+        name,
+        value: ref.getValueText(),
+        path: file.path,
+        uri: file.uri,
+        line: nameAt.line,
+        column: nameAt.column,
+        valueLine: valueAt.line,
+        valueColumn: valueAt.column,
+        nameStart,
+        nameEnd: ref.getNameEnd(),
+        valueStart,
+        valueEnd: ref.getValueEnd(),
+        project: file.project.path,
+        scope: file.module ? 'module' : 'application',
+        module: file.module ? file.module.displayName : null,
+        products: file.places,
+        directory: file.directory.name,
+      });
+    });
+  }
+  return { workspace: workspace.url, workspacePath: workspace.folder, filter: filter ?? null, entries };
+}
 
 // Qualifier pieces in words. The locale data is loaded only for this command.
 let names = null;
@@ -902,9 +916,9 @@ function run(argv) {
     const [filter] = positionals;
     const workspace = resolveWorkspace(options.workspace);
     const model = walk(loadAddon(), workspace);
-    const entries = entriesOf(model, filter);
-    const text = () => refsText(entries) ?? noEntriesText(model, filter, filter === undefined ? 0 : entriesOf(model, undefined).length);
-    return { out: print(() => refsJson(workspace, filter, entries), text), code: 0, problems: model.problems };
+    const total = () => (filter === undefined ? 0 : model.files.reduce((sum, file) => sum + file.refs.length, 0));
+    const text = () => refsText(model, filter) ?? noEntriesText(model, filter, total());
+    return { out: print(() => refsJson(workspace, filter, model), text), code: 0, problems: model.problems };
   }
 
   if (positionals.length > 1 || (positionals.length === 1 && options.workspace !== undefined)) {
