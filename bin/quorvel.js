@@ -210,7 +210,6 @@ function elementFileProblem(file, filePath, content) {
       return { ...at, reason: `not UTF-8 (byte 0x${bytes[bad].toString(16).padStart(2, '0')} at byte offset ${bad}); read as an empty text` };
     }
   }
-  if (surelyJson5(content)) return null;
   try {
     file.parse();
   } catch (error) {
@@ -238,10 +237,14 @@ function surelyJson5(text) {
 }
 
 function withinReaderBounds(value, depth) {
+  if (typeof value === 'string') return true;
   if (typeof value === 'number') return Math.abs(value) <= Number.MAX_SAFE_INTEGER;
   if (value === null || typeof value !== 'object') return true;
   if (depth > DEEPEST) return false;
-  if (Array.isArray(value)) return value.every((item) => withinReaderBounds(item, depth + 1));
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i += 1) if (!withinReaderBounds(value[i], depth + 1)) return false;
+    return true;
+  }
   for (const key in value) if (!withinReaderBounds(value[key], depth + 1)) return false;
   return true;
 }
@@ -396,7 +399,7 @@ function walk(q, workspace) {
           const content = file.getContent();
           entry = { name: path.basename(filePath), path: filePath, uri, content, refs: q.ElementJsonFileReference.findAll(file), places: [] };
           files.set(uri, entry);
-          const problem = elementFileProblem(file, filePath, content);
+          const problem = surelyJson5(content) ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
         }
         return entry;
@@ -958,4 +961,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { lineStarts, lineColumn, displayWidth };
+module.exports = { lineStarts, lineColumn, displayWidth, surelyJson5 };

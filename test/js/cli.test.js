@@ -335,6 +335,69 @@ test('element files that give no entries are flagged on stderr, without changing
   assert.deepEqual(quorvelJson(['refs'], { cwd: tree.root }).entries.map((e) => e.ets).sort(), ['app.string.a', 'app.string.ok']);
 });
 
+test('the quick check of element files passes only texts the reader takes', async (t) => {
+  const { surelyJson5 } = require(BIN);
+  const q = require(REPO);
+  const { tempDir, resourceAt } = require('./helpers/chain');
+  const nest = (depth) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
+  // Texts the check must take (else every element file is parsed a second time) and texts it
+  // must leave to the reader: not JSON, or JSON the reader refuses.
+  const taken = [
+    '{ "string": [{ "name": "a", "value": "b" }] }',
+    '{\r\n "string": [\r\n  { "name": "\u{1F30A}", "value": "\u6F6E\u{1F30A}" },\r  {"name":"b","value":"c"}\n ]\r\n}\n',
+    '[1, -0, 0.5, -12.25e+10, 3E-9, 9007199254740991, 1e-400, true, false, null, {}, []]',
+    '["\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83C\\uDF0A", "\\ud800", "\u2028"]',
+    '{"a":1,"a":2,"__proto__":{}}',
+    ' 7 ',
+    nest(1000),
+  ];
+  const left = [
+    nest(1001), '[99999999999999999999]', '[-9223372036854775809]', '[1e400]', '\uFEFF{}', '', ' ', '{', '{}}', '[1,]',
+    '{"a":1,}', '{a:1}', '// c\n{}', "['a']", '[01]', '[.5]', '[+1]', '["a\nb"]', '["\\x41"]', '["a\u0001"]', '[NaN]',
+  ];
+  // Mutations of the taken texts, code point by code point, from a fixed seed.
+  let seed = 22;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const alphabet = [...'{}[]":,\\ \n\r0123456789eE.+-tfnlu/a\u{1F30A}\u6F6E'];
+  const mutants = new Set();
+  for (let k = 0; k < 4000; k += 1) {
+    const points = [...taken[random(taken.length - 1)]];
+    for (let edits = 1 + random(3); edits > 0; edits -= 1) {
+      const at = random(points.length + 1);
+      const kind = random(3);
+      if (kind === 0) points.splice(at, 0, alphabet[random(alphabet.length)]);
+      else if (kind === 1) points.splice(at, 1);
+      else points.splice(at, 1, alphabet[random(alphabet.length)]);
+    }
+    mutants.add(points.join(''));
+  }
+
+  await t.test('it takes JSON within the reader\'s bounds and nothing else', () => {
+    for (const text of taken) assert.equal(surelyJson5(text), true, JSON.stringify(text).slice(0, 80));
+    for (const text of left) assert.equal(surelyJson5(text), false, JSON.stringify(text).slice(0, 80));
+  });
+
+  await t.test('the reader takes every text it takes, and refuses nesting one deeper than the deepest', (t) => {
+    const work = tempDir(t);
+    const root = path.join(work, 'res');
+    const chain = resourceAt(path.join(work, 'project'), root);
+    fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
+    const elementDirectory = q.ElementDirectory.from(q.ResourceDirectory.create(chain.resource, path.join(root, 'base')));
+    const parse = (text, name) => {
+      const filePath = path.join(root, 'base', 'element', `${name}.json`);
+      fs.writeFileSync(filePath, text);
+      return () => q.ElementJsonFile.create(elementDirectory, filePath).parse();
+    };
+    const accepted = [...taken, ...[...mutants].filter(surelyJson5)];
+    assert.ok(accepted.length > 100, `only ${accepted.length} mutants were JSON`);
+    accepted.forEach((text, i) => assert.doesNotThrow(parse(text, i), JSON.stringify(text).slice(0, 80)));
+    assert.throws(parse(nest(1001), 'deep'), /nesting too deep/);
+  });
+});
+
 test('refs text: columns aligned by display width within a file, never padded to a long name', (t) => {
   const long = `x${'y'.repeat(200)}`;
   const entries = [['a', 'A'], ['\u6F6E\u6C50', 'tide'], [long, 'L'], ['bb', 'B']];
