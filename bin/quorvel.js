@@ -654,10 +654,12 @@ const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
 
 const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <= MAX_ALIGN && w - less > most ? w - less : most), 0);
 
-// The lines of `refs` for the entries that match `filter`, or null when none does.
+// The lines of `refs` for the entries that match `filter`, or null when none does. Each file's
+// lines are joined as soon as they are made, so that their pieces die young.
 function refsText(model, filter) {
-  const lines = [];
+  const chunks = [];
   for (const file of model.files) {
+    const lines = [];
     const ets = [];
     const widths = [];
     const json = [];
@@ -677,8 +679,9 @@ function refsText(model, filter) {
       const w = widths[i];
       lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
     }
+    if (lines.length > 0) chunks.push(lines.join('\n'));
   }
-  return lines.length === 0 ? null : lines.join('\n');
+  return chunks.length === 0 ? null : chunks.join('\n');
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
@@ -945,7 +948,9 @@ function main() {
       return;
     }
     warn(result.problems ?? []);
-    process.stdout.write(`${result.out}\n`);
+    // Two writes: the output can be megabytes, which a concatenation would copy.
+    process.stdout.write(result.out);
+    process.stdout.write('\n');
     process.exitCode = result.code;
   } catch (error) {
     if (error instanceof UsageError) {
