@@ -135,13 +135,22 @@ function resolveWorkspace(arg) {
   return { url, folder };
 }
 
-// Code-point offsets at which the lines of `text` start. Without a \r or a character outside
-// the Basic Multilingual Plane, UTF-16 offsets are code-point offsets and the breaks are found
-// by search; otherwise one pass over the UTF-16 units counts the code points.
-function lineStarts(text) {
+const hasSurrogates = (text) => /[\uD800-\uDFFF]/.test(text);
+
+// Code-point offsets at which the lines of `text` start. Without a character outside the Basic
+// Multilingual Plane, UTF-16 offsets are code-point offsets and the breaks are found by search;
+// otherwise one pass over the UTF-16 units counts the code points.
+function lineStarts(text, surrogates = hasSurrogates(text)) {
   const starts = [0];
-  if (!/[\r\uD800-\uDFFF]/.test(text)) {
-    for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  if (!surrogates) {
+    let lf = text.indexOf('\n');
+    let cr = text.indexOf('\r');
+    while (lf !== -1 || cr !== -1) {
+      const at = cr === -1 || (lf !== -1 && lf < cr) ? lf : cr + 1 === lf ? lf : cr;
+      starts.push(at + 1);
+      if (lf !== -1 && lf <= at) lf = text.indexOf('\n', at + 1);
+      if (cr !== -1 && cr <= at) cr = text.indexOf('\r', at + 1);
+    }
     return starts;
   }
   let points = 0;
@@ -607,20 +616,49 @@ function treeJson(workspace, model) {
   };
 }
 
+const surrogatesIn = (file) => (file.surrogates ??= hasSurrogates(file.content));
+
+// A stored text without its quotes: one leading and one trailing quote removed, if there.
+function unquoted(full) {
+  const start = full.startsWith('"') ? 1 : 0;
+  return full.slice(start, full.length > start && full.endsWith('"') ? -1 : undefined);
+}
+
+// The texts of a file's entries. Positions count code points, and in a text without surrogate
+// pairs they are its UTF-16 offsets: there the texts are cut from the file's text rather than
+// asked of each reference, which makes a new string every time.
+function textsOf(file) {
+  if (file.texts) return file.texts;
+  const text = file.content;
+  file.texts = surrogatesIn(file)
+    ? {
+      name: (ref) => ref.getNameText(),
+      value: (ref) => ref.getValueText(),
+      valueFull: (ref) => ref.getValueFullText(),
+    }
+    : {
+      name: (ref) => unquoted(text.slice(ref.getNameStart(), ref.getNameEnd())),
+      value: (ref) => unquoted(text.slice(ref.getValueStart(), ref.getValueEnd())),
+      valueFull: (ref) => text.slice(ref.getValueStart(), ref.getValueEnd()),
+    };
+  return file.texts;
+}
+
 // Calls visit(ref, type, name, ets, json) for each entry of `file` whose app.<type>.<name> or
 // $<type>:<name> contains `filter` (every entry when there is none). The two forms are made
 // as toEtsFormat and toJsonFormat make them, from the type and name read once.
 function eachEntry(file, filter, visit) {
+  const texts = textsOf(file);
   for (const ref of file.refs) {
     const type = ref.getElementType();
-    const name = ref.getNameText();
+    const name = texts.name(ref);
     const ets = `app.${type}.${name}`;
     const json = `$${type}:${name}`;
     if (filter === undefined || ets.includes(filter) || json.includes(filter)) visit(ref, type, name, ets, json);
   }
 }
 
-const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content));
+const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content, surrogatesIn(file)));
 
 // Not Math.max(...list): spreading a large list overflows the stack.
 const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
@@ -665,13 +703,14 @@ function refsText(model, filter) {
     const json = [];
     const rest = [];
     const where = displayPath(file.path);
+    const texts = textsOf(file);
     eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
       const at = lineColumn(lineStartsOf(file), ref.getNameStart());
       ets.push(etsForm);
       json.push(jsonForm);
       // $<type>:<name> is app.<type>.<name> less three ASCII columns.
       widths.push(displayWidth(etsForm));
-      rest.push(`  ${ref.getValueFullText()}  ${where}:${at.line}:${at.column}`);
+      rest.push(`  ${texts.valueFull(ref)}  ${where}:${at.line}:${at.column}`);
     });
     const etsWidth = alignWidth(widths);
     const jsonWidth = alignWidth(widths, 3);
@@ -706,7 +745,7 @@ function refsJson(workspace, filter, model) {
         json,
         type,
         name,
-        value: ref.getValueText(),
+        value: textsOf(file).value(ref),
         path: file.path,
         uri: file.uri,
         line: nameAt.line,

@@ -235,6 +235,49 @@ test('the workspace: -w as a relative path, an absolute path or a file URL, or t
   }
 });
 
+test('refs gives each entry the texts and forms the references give', (t) => {
+  const q = require(REPO);
+  const { appScopeOf } = require('../../editor/workspace');
+  const element = 'entry/src/main/resources/base/element';
+  const tree = useTree(t, {
+    'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+    'entry/build-profile.json5': moduleProfile(),
+    [`${element}/escapes.json`]: '{ "string": [{ "name": "a\\"b", "value": "\\"q\\" \\u6F6E\\n" }, { "value": "\u6F6E\u6C50", "name": "c\\\\" }, { "name": " sp ", "value": "" }] }',
+    [`${element}/astral.json`]: '{\n "string": [{ "name": "\u{1F30A}w", "value": "\u{1F30A}" },\r\n  { "name": "x", "value": "y\u{1F30A}" }]\n}',
+    [`${element}/broken.json`]: '{ "color": [{ "name": "c", "value": "#fff" }, { "name": "d", "value": }], "string": [{ "name": "e" "value": "f" }] }',
+    [`${element}/twice.json`]: '{ "float": [{ "name": "a", "value": "1", "name": "b", "value": "2" }] }',
+  });
+  for (const workspace of [tree.root, EXAMPLE]) {
+    const refs = new Map();
+    const detector = q.ProjectDetector.create(pathToFileURL(workspace).href);
+    for (const project of q.Project.findAll(detector)) {
+      const products = q.Module.findAll(project).flatMap((module) => q.Product.findAll(module));
+      const resources = [...products.flatMap((product) => q.Resource.findAll(product)), appScopeOf(q, project, products)];
+      for (const directory of resources.flatMap((resource) => (resource ? q.ResourceDirectory.findAll(resource) : []))) {
+        const elementDirectory = q.ElementDirectory.from(directory);
+        if (!elementDirectory) continue;
+        for (const file of q.ElementJsonFile.findAll(elementDirectory)) refs.set(file.getUri().fsPath(), q.ElementJsonFileReference.findAll(file));
+      }
+    }
+    const { entries } = quorvelJson(['refs', '-w', workspace]);
+    const lines = quorvel(['refs', '-w', workspace]).stdout.trimEnd().split('\n');
+    assert.equal(entries.length, lines.length);
+    const next = new Map();
+    entries.forEach((e, i) => {
+      const at = next.get(e.path) ?? 0;
+      next.set(e.path, at + 1);
+      const ref = refs.get(e.path)[at];
+      assert.deepEqual(
+        [e.ets, e.json, e.type, e.name, e.value, e.nameStart, e.nameEnd, e.valueStart, e.valueEnd],
+        [ref.toEtsFormat(), ref.toJsonFormat(), ref.getElementType(), ref.getNameText(), ref.getValueText(),
+          ref.getNameStart(), ref.getNameEnd(), ref.getValueStart(), ref.getValueEnd()],
+        `${e.path} #${at}`);
+      assert.ok(lines[i].startsWith(e.ets) && lines[i].includes(`  ${ref.getValueFullText()}  `), lines[i]);
+    });
+    assert.equal(entries.length, [...refs.values()].reduce((n, list) => n + list.length, 0));
+  }
+});
+
 test('line and column with CRLF and CR line breaks and astral characters', (t) => {
   const stringJson = (eol) => ['{', '  "string": [', '    { "value": "\u{1F30A}\u{1F30A}", "name": "waves" },', '    {', '      "name": "tide",', '      "value": "\u00C4bbe"', '    }', '  ]', '}', ''].join(eol);
   const tree = useTree(t, {
