@@ -41,6 +41,21 @@ function time(label, args) {
   console.log(`${label.padEnd(40)} median ${samples[samples.length >> 1].toFixed(1)} ms  min ${samples[0].toFixed(1)} ms`);
 }
 
+// The tool against Node's own start-up, the two run in turn so that both see the same load:
+// the median of the pairs' ratios of whole-process wall time.
+function ratioToStartup(label, args) {
+  const elapsed = (command) => {
+    const start = process.hrtime.bigint();
+    const r = spawnSync(process.execPath, command, { maxBuffer: 1 << 30 });
+    if (r.status !== 0) throw new Error(`${label}: exit ${r.status}: ${r.stderr}`);
+    return Number(process.hrtime.bigint() - start);
+  };
+  const ratios = [];
+  for (let i = 0; i < runs; i += 1) ratios.push(elapsed([BIN, ...args]) / elapsed(['-e', '0']));
+  ratios.sort((a, b) => a - b);
+  console.log(`${label.padEnd(40)} ${ratios[ratios.length >> 1].toFixed(2)}x node -e 0  (min ${ratios[0].toFixed(2)}x)`);
+}
+
 const baseline = (label) => {
   const samples = [];
   for (let i = 0; i < runs; i += 1) {
@@ -57,6 +72,7 @@ const EXAMPLE = path.join(__dirname, '..', 'examples', 'workspace');
 time('example: tree', ['-w', EXAMPLE]);
 time('example: refs --json', ['refs', '-w', EXAMPLE, '--json']);
 time('example: qualifier', ['qualifier', 'mcc460_mnc00-zh_Hans_CN-vertical-phone-dark-xxldpi']);
+ratioToStartup('call workspace: refs (goal <= 3x)', ['refs', '-w', path.join(__dirname, '..', 'test', 'data', 'workspaces', 'call')]);
 
 const root = fs.realpathSync(fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-cli-bench-')));
 try {

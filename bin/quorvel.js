@@ -135,16 +135,40 @@ function resolveWorkspace(arg) {
   return { url, folder };
 }
 
-// Code-point offsets at which the lines of `text` start.
-function lineStarts(text) {
+const hasSurrogates = (text) => /[\uD800-\uDFFF]/.test(text);
+
+// Code-point offsets at which the lines of `text` start. Without a character outside the Basic
+// Multilingual Plane, UTF-16 offsets are code-point offsets and the breaks are found by search;
+// otherwise one pass over the UTF-16 units counts the code points.
+function lineStarts(text, surrogates = hasSurrogates(text)) {
   const starts = [0];
-  let offset = 0;
-  let previous = '';
-  for (const ch of text) {
-    offset += 1;
-    if (ch === '\n' && previous === '\r') starts[starts.length - 1] = offset;
-    else if (ch === '\n' || ch === '\r') starts.push(offset);
-    previous = ch;
+  if (!surrogates) {
+    let lf = text.indexOf('\n');
+    let cr = text.indexOf('\r');
+    while (lf !== -1 || cr !== -1) {
+      const at = cr === -1 || (lf !== -1 && lf < cr) ? lf : cr + 1 === lf ? lf : cr;
+      starts.push(at + 1);
+      if (lf !== -1 && lf <= at) lf = text.indexOf('\n', at + 1);
+      if (cr !== -1 && cr <= at) cr = text.indexOf('\r', at + 1);
+    }
+    return starts;
+  }
+  let points = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    points += 1;
+    if (unit === 10) {
+      starts.push(points);
+    } else if (unit === 13) {
+      if (text.charCodeAt(i + 1) === 10) {
+        i += 1;
+        points += 1;
+      }
+      starts.push(points);
+    } else if (unit >= 0xd800 && unit <= 0xdbff) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next <= 0xdfff) i += 1;
+    }
   }
   return starts;
 }
@@ -178,8 +202,7 @@ function displayPath(p) {
 // Why an element file cannot give entries, as { line, column, reason }, or null when it is
 // fine. The add-on reads a file that is not UTF-8 as an empty text and lists only regular
 // files, so these are looked at here.
-function elementFileProblem(file, filePath) {
-  const content = file.getContent();
+function elementFileProblem(file, filePath, content) {
   if (content === '') {
     let bytes;
     try {
@@ -203,6 +226,36 @@ function elementFileProblem(file, filePath) {
     return m ? { line: Number(m[1]), column: Number(m[2]), reason: `not JSON5: ${m[3]}` } : { line: 1, column: 1, reason: `not JSON5: ${error.message}` };
   }
   return null;
+}
+
+// The add-on's JSON5 reader takes at most this many arrays and objects inside each other.
+const DEEPEST = 1000;
+
+// True when `text` is JSON that the add-on's JSON5 reader surely takes, which JSON.parse
+// decides far faster than a parse into the add-on's values. Every JSON text is JSON5, but
+// JSON.parse also takes what the reader refuses: deeper nesting, integers beyond 64 bits
+// and numbers beyond a double's range. Any number that large sends the text to the reader.
+function surelyJson5(text) {
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return false;
+  }
+  return withinReaderBounds(value, 1);
+}
+
+function withinReaderBounds(value, depth) {
+  if (typeof value === 'string') return true;
+  if (typeof value === 'number') return Math.abs(value) <= Number.MAX_SAFE_INTEGER;
+  if (value === null || typeof value !== 'object') return true;
+  if (depth > DEEPEST) return false;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i += 1) if (!withinReaderBounds(value[i], depth + 1)) return false;
+    return true;
+  }
+  for (const key in value) if (!withinReaderBounds(value[key], depth + 1)) return false;
+  return true;
 }
 
 // Byte offset of the first byte that does not begin a valid UTF-8 sequence, or null.
@@ -352,9 +405,10 @@ function walk(q, workspace) {
         let entry = files.get(uri);
         if (!entry) {
           const filePath = localPath(file.getUri());
-          entry = { name: path.basename(filePath), path: filePath, uri, file, refs: q.ElementJsonFileReference.findAll(file), places: [] };
+          const content = file.getContent();
+          entry = { name: path.basename(filePath), path: filePath, uri, content, refs: q.ElementJsonFileReference.findAll(file), places: [] };
           files.set(uri, entry);
-          const problem = elementFileProblem(file, filePath);
+          const problem = surelyJson5(content) ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
         }
         return entry;
@@ -562,44 +616,49 @@ function treeJson(workspace, model) {
   };
 }
 
-function entriesOf(model, filter) {
-  const entries = [];
-  for (const file of model.files) {
-    let starts = null;
-    for (const ref of file.refs) {
-      const ets = ref.toEtsFormat();
-      const json = ref.toJsonFormat();
-      if (filter !== undefined && !ets.includes(filter) && !json.includes(filter)) continue;
-      starts ??= lineStarts(file.file.getContent());
-      const name = lineColumn(starts, ref.getNameStart());
-      const value = lineColumn(starts, ref.getValueStart());
-      entries.push({
-        ets,
-        json,
-        type: ref.getElementType(),
-        name: ref.getNameText(),
-        value: ref.getValueText(),
-        path: file.path,
-        uri: file.uri,
-        line: name.line,
-        column: name.column,
-        valueLine: value.line,
-        valueColumn: value.column,
-        nameStart: ref.getNameStart(),
-        nameEnd: ref.getNameEnd(),
-        valueStart: ref.getValueStart(),
-        valueEnd: ref.getValueEnd(),
-        project: file.project.path,
-        scope: file.module ? 'module' : 'application',
-        module: file.module ? file.module.displayName : null,
-        products: file.places,
-        directory: file.directory.name,
-        valueFullText: ref.getValueFullText(),
-      });
-    }
-  }
-  return entries;
+const surrogatesIn = (file) => (file.surrogates ??= hasSurrogates(file.content));
+
+// A stored text without its quotes: one leading and one trailing quote removed, if there.
+function unquoted(full) {
+  const start = full.startsWith('"') ? 1 : 0;
+  return full.slice(start, full.length > start && full.endsWith('"') ? -1 : undefined);
 }
+
+// The texts of a file's entries. Positions count code points, and in a text without surrogate
+// pairs they are its UTF-16 offsets: there the texts are cut from the file's text rather than
+// asked of each reference, which makes a new string every time.
+function textsOf(file) {
+  if (file.texts) return file.texts;
+  const text = file.content;
+  file.texts = surrogatesIn(file)
+    ? {
+      name: (ref) => ref.getNameText(),
+      value: (ref) => ref.getValueText(),
+      valueFull: (ref) => ref.getValueFullText(),
+    }
+    : {
+      name: (ref) => unquoted(text.slice(ref.getNameStart(), ref.getNameEnd())),
+      value: (ref) => unquoted(text.slice(ref.getValueStart(), ref.getValueEnd())),
+      valueFull: (ref) => text.slice(ref.getValueStart(), ref.getValueEnd()),
+    };
+  return file.texts;
+}
+
+// Calls visit(ref, type, name, ets, json) for each entry of `file` whose app.<type>.<name> or
+// $<type>:<name> contains `filter` (every entry when there is none). The two forms are made
+// as toEtsFormat and toJsonFormat make them, from the type and name read once.
+function eachEntry(file, filter, visit) {
+  const texts = textsOf(file);
+  for (const ref of file.refs) {
+    const type = ref.getElementType();
+    const name = texts.name(ref);
+    const ets = `app.${type}.${name}`;
+    const json = `$${type}:${name}`;
+    if (filter === undefined || ets.includes(filter) || json.includes(filter)) visit(ref, type, name, ets, json);
+  }
+}
+
+const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content, surrogatesIn(file)));
 
 // Not Math.max(...list): spreading a large list overflows the stack.
 const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
@@ -629,25 +688,39 @@ const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidt
 // Columns are aligned within each file's run of lines, and never wider than this: one long
 // name must not push every other line far to the right.
 const MAX_ALIGN = 48;
+const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
 
-const alignWidth = (widths) => widest(widths.filter((w) => w <= MAX_ALIGN), (w) => w);
+const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <= MAX_ALIGN && w - less > most ? w - less : most), 0);
 
-function refsText(entries) {
-  if (entries.length === 0) return null;
-  const lines = [];
-  for (let start = 0; start < entries.length;) {
-    let end = start;
-    while (end < entries.length && entries[end].path === entries[start].path) end += 1;
-    const group = entries.slice(start, end);
-    const etsWidth = alignWidth(group.map((e) => displayWidth(e.ets)));
-    const jsonWidth = alignWidth(group.map((e) => displayWidth(e.json)));
-    const where = displayPath(group[0].path);
-    for (const e of group) {
-      lines.push(`${padTo(e.ets, etsWidth)}  ${padTo(e.json, jsonWidth)}  ${e.valueFullText}  ${where}:${e.line}:${e.column}`);
+// The lines of `refs` for the entries that match `filter`, or null when none does. Each file's
+// lines are joined as soon as they are made, so that their pieces die young.
+function refsText(model, filter) {
+  const chunks = [];
+  for (const file of model.files) {
+    const lines = [];
+    const ets = [];
+    const widths = [];
+    const json = [];
+    const rest = [];
+    const where = displayPath(file.path);
+    const texts = textsOf(file);
+    eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
+      const at = lineColumn(lineStartsOf(file), ref.getNameStart());
+      ets.push(etsForm);
+      json.push(jsonForm);
+      // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+      widths.push(displayWidth(etsForm));
+      rest.push(`  ${texts.valueFull(ref)}  ${where}:${at.line}:${at.column}`);
+    });
+    const etsWidth = alignWidth(widths);
+    const jsonWidth = alignWidth(widths, 3);
+    for (let i = 0; i < ets.length; i += 1) {
+      const w = widths[i];
+      lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
     }
-    start = end;
+    if (lines.length > 0) chunks.push(lines.join('\n'));
   }
-  return lines.join('\n');
+  return chunks.length === 0 ? null : chunks.join('\n');
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
@@ -659,12 +732,40 @@ function noEntriesText(model, filter, total) {
   return text;
 }
 
-const refsJson = (workspace, filter, entries) => ({
-  workspace: workspace.url,
-  workspacePath: workspace.folder,
-  filter: filter ?? null,
-  entries: entries.map(({ valueFullText, ...rest }) => rest),
-});
+function refsJson(workspace, filter, model) {
+  const entries = [];
+  for (const file of model.files) {
+    eachEntry(file, filter, (ref, type, name, ets, json) => {
+      const nameStart = ref.getNameStart();
+      const valueStart = ref.getValueStart();
+      const nameAt = lineColumn(lineStartsOf(file), nameStart);
+      const valueAt = lineColumn(lineStartsOf(file), valueStart);
+      entries.push({
+        ets,
+        json,
+        type,
+        name,
+        value: textsOf(file).value(ref),
+        path: file.path,
+        uri: file.uri,
+        line: nameAt.line,
+        column: nameAt.column,
+        valueLine: valueAt.line,
+        valueColumn: valueAt.column,
+        nameStart,
+        nameEnd: ref.getNameEnd(),
+        valueStart,
+        valueEnd: ref.getValueEnd(),
+        project: file.project.path,
+        scope: file.module ? 'module' : 'application',
+        module: file.module ? file.module.displayName : null,
+        products: file.places,
+        directory: file.directory.name,
+      });
+    });
+  }
+  return { workspace: workspace.url, workspacePath: workspace.folder, filter: filter ?? null, entries };
+}
 
 // Qualifier pieces in words. The locale data is loaded only for this command.
 let names = null;
@@ -860,9 +961,9 @@ function run(argv) {
     const [filter] = positionals;
     const workspace = resolveWorkspace(options.workspace);
     const model = walk(loadAddon(), workspace);
-    const entries = entriesOf(model, filter);
-    const text = () => refsText(entries) ?? noEntriesText(model, filter, filter === undefined ? 0 : entriesOf(model, undefined).length);
-    return { out: print(() => refsJson(workspace, filter, entries), text), code: 0, problems: model.problems };
+    const total = () => (filter === undefined ? 0 : model.files.reduce((sum, file) => sum + file.refs.length, 0));
+    const text = () => refsText(model, filter) ?? noEntriesText(model, filter, total());
+    return { out: print(() => refsJson(workspace, filter, model), text), code: 0, problems: model.problems };
   }
 
   if (positionals.length > 1 || (positionals.length === 1 && options.workspace !== undefined)) {
@@ -886,7 +987,9 @@ function main() {
       return;
     }
     warn(result.problems ?? []);
-    process.stdout.write(`${result.out}\n`);
+    // Two writes: the output can be megabytes, which a concatenation would copy.
+    process.stdout.write(result.out);
+    process.stdout.write('\n');
     process.exitCode = result.code;
   } catch (error) {
     if (error instanceof UsageError) {
@@ -902,4 +1005,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { lineStarts, lineColumn, displayWidth };
+module.exports = { lineStarts, lineColumn, displayWidth, surelyJson5 };

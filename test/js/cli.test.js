@@ -235,6 +235,49 @@ test('the workspace: -w as a relative path, an absolute path or a file URL, or t
   }
 });
 
+test('refs gives each entry the texts and forms the references give', (t) => {
+  const q = require(REPO);
+  const { appScopeOf } = require('../../editor/workspace');
+  const element = 'entry/src/main/resources/base/element';
+  const tree = useTree(t, {
+    'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+    'entry/build-profile.json5': moduleProfile(),
+    [`${element}/escapes.json`]: '{ "string": [{ "name": "a\\"b", "value": "\\"q\\" \\u6F6E\\n" }, { "value": "\u6F6E\u6C50", "name": "c\\\\" }, { "name": " sp ", "value": "" }] }',
+    [`${element}/astral.json`]: '{\n "string": [{ "name": "\u{1F30A}w", "value": "\u{1F30A}" },\r\n  { "name": "x", "value": "y\u{1F30A}" }]\n}',
+    [`${element}/broken.json`]: '{ "color": [{ "name": "c", "value": "#fff" }, { "name": "d", "value": }], "string": [{ "name": "e" "value": "f" }] }',
+    [`${element}/twice.json`]: '{ "float": [{ "name": "a", "value": "1", "name": "b", "value": "2" }] }',
+  });
+  for (const workspace of [tree.root, EXAMPLE]) {
+    const refs = new Map();
+    const detector = q.ProjectDetector.create(pathToFileURL(workspace).href);
+    for (const project of q.Project.findAll(detector)) {
+      const products = q.Module.findAll(project).flatMap((module) => q.Product.findAll(module));
+      const resources = [...products.flatMap((product) => q.Resource.findAll(product)), appScopeOf(q, project, products)];
+      for (const directory of resources.flatMap((resource) => (resource ? q.ResourceDirectory.findAll(resource) : []))) {
+        const elementDirectory = q.ElementDirectory.from(directory);
+        if (!elementDirectory) continue;
+        for (const file of q.ElementJsonFile.findAll(elementDirectory)) refs.set(file.getUri().fsPath(), q.ElementJsonFileReference.findAll(file));
+      }
+    }
+    const { entries } = quorvelJson(['refs', '-w', workspace]);
+    const lines = quorvel(['refs', '-w', workspace]).stdout.trimEnd().split('\n');
+    assert.equal(entries.length, lines.length);
+    const next = new Map();
+    entries.forEach((e, i) => {
+      const at = next.get(e.path) ?? 0;
+      next.set(e.path, at + 1);
+      const ref = refs.get(e.path)[at];
+      assert.deepEqual(
+        [e.ets, e.json, e.type, e.name, e.value, e.nameStart, e.nameEnd, e.valueStart, e.valueEnd],
+        [ref.toEtsFormat(), ref.toJsonFormat(), ref.getElementType(), ref.getNameText(), ref.getValueText(),
+          ref.getNameStart(), ref.getNameEnd(), ref.getValueStart(), ref.getValueEnd()],
+        `${e.path} #${at}`);
+      assert.ok(lines[i].startsWith(e.ets) && lines[i].includes(`  ${ref.getValueFullText()}  `), lines[i]);
+    });
+    assert.equal(entries.length, [...refs.values()].reduce((n, list) => n + list.length, 0));
+  }
+});
+
 test('line and column with CRLF and CR line breaks and astral characters', (t) => {
   const stringJson = (eol) => ['{', '  "string": [', '    { "value": "\u{1F30A}\u{1F30A}", "name": "waves" },', '    {', '      "name": "tide",', '      "value": "\u00C4bbe"', '    }', '  ]', '}', ''].join(eol);
   const tree = useTree(t, {
@@ -333,6 +376,69 @@ test('element files that give no entries are flagged on stderr, without changing
   }
   // The entries of well-formed parts still come through.
   assert.deepEqual(quorvelJson(['refs'], { cwd: tree.root }).entries.map((e) => e.ets).sort(), ['app.string.a', 'app.string.ok']);
+});
+
+test('the quick check of element files passes only texts the reader takes', async (t) => {
+  const { surelyJson5 } = require(BIN);
+  const q = require(REPO);
+  const { tempDir, resourceAt } = require('./helpers/chain');
+  const nest = (depth) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
+  // Texts the check must take (else every element file is parsed a second time) and texts it
+  // must leave to the reader: not JSON, or JSON the reader refuses.
+  const taken = [
+    '{ "string": [{ "name": "a", "value": "b" }] }',
+    '{\r\n "string": [\r\n  { "name": "\u{1F30A}", "value": "\u6F6E\u{1F30A}" },\r  {"name":"b","value":"c"}\n ]\r\n}\n',
+    '[1, -0, 0.5, -12.25e+10, 3E-9, 9007199254740991, 1e-400, true, false, null, {}, []]',
+    '["\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83C\\uDF0A", "\\ud800", "\u2028"]',
+    '{"a":1,"a":2,"__proto__":{}}',
+    ' 7 ',
+    nest(1000),
+  ];
+  const left = [
+    nest(1001), '[99999999999999999999]', '[-9223372036854775809]', '[1e400]', '\uFEFF{}', '', ' ', '{', '{}}', '[1,]',
+    '{"a":1,}', '{a:1}', '// c\n{}', "['a']", '[01]', '[.5]', '[+1]', '["a\nb"]', '["\\x41"]', '["a\u0001"]', '[NaN]',
+  ];
+  // Mutations of the taken texts, code point by code point, from a fixed seed.
+  let seed = 22;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const alphabet = [...'{}[]":,\\ \n\r0123456789eE.+-tfnlu/a\u{1F30A}\u6F6E'];
+  const mutants = new Set();
+  for (let k = 0; k < 4000; k += 1) {
+    const points = [...taken[random(taken.length - 1)]];
+    for (let edits = 1 + random(3); edits > 0; edits -= 1) {
+      const at = random(points.length + 1);
+      const kind = random(3);
+      if (kind === 0) points.splice(at, 0, alphabet[random(alphabet.length)]);
+      else if (kind === 1) points.splice(at, 1);
+      else points.splice(at, 1, alphabet[random(alphabet.length)]);
+    }
+    mutants.add(points.join(''));
+  }
+
+  await t.test('it takes JSON within the reader\'s bounds and nothing else', () => {
+    for (const text of taken) assert.equal(surelyJson5(text), true, JSON.stringify(text).slice(0, 80));
+    for (const text of left) assert.equal(surelyJson5(text), false, JSON.stringify(text).slice(0, 80));
+  });
+
+  await t.test('the reader takes every text it takes, and refuses nesting one deeper than the deepest', (t) => {
+    const work = tempDir(t);
+    const root = path.join(work, 'res');
+    const chain = resourceAt(path.join(work, 'project'), root);
+    fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
+    const elementDirectory = q.ElementDirectory.from(q.ResourceDirectory.create(chain.resource, path.join(root, 'base')));
+    const parse = (text, name) => {
+      const filePath = path.join(root, 'base', 'element', `${name}.json`);
+      fs.writeFileSync(filePath, text);
+      return () => q.ElementJsonFile.create(elementDirectory, filePath).parse();
+    };
+    const accepted = [...taken, ...[...mutants].filter(surelyJson5)];
+    assert.ok(accepted.length > 100, `only ${accepted.length} mutants were JSON`);
+    accepted.forEach((text, i) => assert.doesNotThrow(parse(text, i), JSON.stringify(text).slice(0, 80)));
+    assert.throws(parse(nest(1001), 'deep'), /nesting too deep/);
+  });
 });
 
 test('refs text: columns aligned by display width within a file, never padded to a long name', (t) => {
