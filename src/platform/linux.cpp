@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/posix_types.h"
 
 namespace quorvel::platform {
 
@@ -27,21 +28,6 @@ constexpr int kPopulateWrite = 23;
 #endif
 
 std::atomic<bool> populateUnsupported{false};
-
-EntryType typeOfDirent(unsigned char type) noexcept {
-  switch (type) {
-    case DT_DIR:
-      return EntryType::Directory;
-    case DT_REG:
-      return EntryType::Regular;
-    case DT_LNK:
-      return EntryType::Symlink;
-    case DT_UNKNOWN:
-      return EntryType::Unknown;
-    default:
-      return EntryType::Other;
-  }
-}
 
 }  // namespace
 

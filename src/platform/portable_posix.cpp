@@ -9,25 +9,6 @@
 
 namespace quorvel::platform {
 
-namespace {
-
-EntryType typeOfDirent(const dirent& entry) noexcept {
-  switch (entry.d_type) {
-    case DT_DIR:
-      return EntryType::Directory;
-    case DT_REG:
-      return EntryType::Regular;
-    case DT_LNK:
-      return EntryType::Symlink;
-    case DT_UNKNOWN:
-      return EntryType::Unknown;
-    default:
-      return EntryType::Other;
-  }
-}
-
-}  // namespace
-
 void Listing::append(const Directory& directory) {
   if (!directory.isOpen()) return;
   // fdopendir takes the descriptor it is given; the directory keeps its own.
@@ -38,7 +19,8 @@ void Listing::append(const Directory& directory) {
     ::close(fd);
     return;
   }
-  while (const dirent* entry = ::readdir(dir)) appendRecord(entry->d_name, typeOfDirent(*entry));
+  while (const dirent* entry = ::readdir(dir))
+    appendRecord(entry->d_name, typeOfDirent(entry->d_type));
   ::closedir(dir);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "utils/utf8.h"
+
 namespace quorvel::platform::windows_path {
 
 namespace {
@@ -59,34 +61,16 @@ std::optional<char32_t> decodeWtf8(std::string_view bytes, std::size_t& i) noexc
   return value;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 void appendWtf8(std::string& out, std::u16string_view name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char32_t unit = name[i];
     if (isHighSurrogate(unit) && i + 1 < name.size() && isLowSurrogate(name[i + 1])) {
-      appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00));
+      utils::utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00));
       ++i;
     } else {
-      appendUtf8(out, unit);
+      utils::utf8::append(out, unit);
     }
   }
 }
