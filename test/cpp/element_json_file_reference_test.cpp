@@ -1,12 +1,11 @@
 #include "references/element_json_file_reference.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "files/element_json_file.h"
+#include "read_file.h"
 #include "utils/utf8.h"
 
 namespace quorvel::references {
@@ -207,12 +206,7 @@ TEST(ElementReference, SuccessiveWalksShareNothing) {
   EXPECT_EQ(entries[0].textsIn(text).toJsonFormat(), "$color:c");
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::readFile;
 
 TEST(ElementReference, RealElementFiles) {
   const std::filesystem::path resources =

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "read_file.h"
 
 namespace quorvel::utils::json {
 namespace {
@@ -51,7 +51,7 @@ struct Case {
 
 void expectCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text));
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     const auto result = parseJson5(c.text);
     if (c.value) {
       ASSERT_TRUE(result) << describe(result);
@@ -63,12 +63,7 @@ void expectCases(const std::vector<Case>& cases) {
   }
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::readFile;
 
 TEST(Json5Reader, ConformanceSuiteByExtension) {
   const std::filesystem::path root = std::filesystem::path(QUORVEL_TESTDATA_DIR) / "json5-tests";
@@ -247,7 +242,7 @@ TEST(Json5Reader, MembersSortedAndUniqueForAnyKeyOrder) {
       expected[bytes] = static_cast<std::int64_t>(k);
     }
     text += "}";
-    SCOPED_TRACE(testing::PrintToString(text));
+    SCOPED_TRACE(::testing::PrintToString(text));
     const auto result = parseJson5(text);
     ASSERT_TRUE(result) << describe(result);
     Members want;
@@ -354,9 +349,9 @@ TEST(Json5Reader, ErrorsCarryLineAndCodePointColumn) {
   };
   for (const Position& c : cases) {
     const auto result = parseJson5(c.text);
-    ASSERT_FALSE(result) << testing::PrintToString(c.text);
-    EXPECT_EQ(result.error().line, c.line) << testing::PrintToString(c.text);
-    EXPECT_EQ(result.error().column, c.column) << testing::PrintToString(c.text);
+    ASSERT_FALSE(result) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(result.error().line, c.line) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(result.error().column, c.column) << ::testing::PrintToString(c.text);
   }
 }
 
@@ -470,8 +465,8 @@ TEST(Json5Reader, InvalidUtf8FailsWhereverItStands) {
        std::vector<std::string>{"'\xFF'", "'ok \xC3'", "// \xED\xA0\x80\n1", "/* \xC0\xAF */ 1",
                                 "1 \xE2\x80", "{k\xFF: 1}", "'\\\xFF'", "\xF4\x90\x80\x80"}) {
     const auto result = parseJson5(text);
-    ASSERT_FALSE(result) << testing::PrintToString(text);
-    EXPECT_EQ(result.error().message, "invalid UTF-8") << testing::PrintToString(text);
+    ASSERT_FALSE(result) << ::testing::PrintToString(text);
+    EXPECT_EQ(result.error().message, "invalid UTF-8") << ::testing::PrintToString(text);
   }
   // A real U+FFFD is well-formed text.
   expectCases({{"'\xEF\xBF\xBD'", str("\xEF\xBF\xBD")}});
@@ -504,7 +499,7 @@ TEST(Json5Reader, InvalidUtf8FailsAtItsLeadByte) {
       {"[1, 2] \xE2\x80", 8},    // where space may stand
   };
   for (const Position& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.text));
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     const auto result = parseJson5(c.text);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "invalid UTF-8");

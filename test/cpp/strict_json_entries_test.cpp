@@ -1,13 +1,12 @@
 #include "references/strict_json_entries.h"
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "read_file.h"
 #include "references/element_json_file_reference.h"
 
 namespace quorvel::references {
@@ -332,12 +331,7 @@ TEST(StrictJsonEntries, AgreesWithTheTreeOnGeneratedFiles) {
   }
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::readFile;
 
 // Real applications' element files are strict JSON: the pass takes each and agrees.
 TEST(StrictJsonEntries, TakesEveryShippedElementFile) {
