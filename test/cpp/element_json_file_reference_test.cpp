@@ -240,19 +240,15 @@ TEST(ElementReference, RealElementFiles) {
 TEST(ElementReference, PositionsCutTheTextsInEveryShippedElementFile) {
   std::size_t files = 0;
   std::size_t entries = 0;
-  for (const auto& item : std::filesystem::recursive_directory_iterator(
-           std::filesystem::path(QUORVEL_TESTDATA_DIR) / "workspaces")) {
-    const std::filesystem::path& path = item.path();
-    if (!item.is_regular_file() || path.extension() != ".json" ||
-        path.parent_path().filename() != "element") {
-      continue;
-    }
+  for (const std::filesystem::path& path : testing::shippedElementFiles()) {
     SCOPED_TRACE(path.string());
     const std::string text = readFile(path);
     const ElementReferenceEntries found = findElementReferences(text);
     expectPositionsCutTheTexts(text, found);
     ++files;
     entries += found.size();
+
+    if (HasFailure()) break;
   }
   EXPECT_GT(files, 0u);
   EXPECT_GT(entries, 0u);

@@ -335,13 +335,9 @@ using testing::readFile;
 
 // Real applications' element files are strict JSON: the pass takes each and agrees.
 TEST(StrictJsonEntries, TakesEveryShippedElementFile) {
-  for (const auto& item : std::filesystem::recursive_directory_iterator(
-           std::filesystem::path(QUORVEL_TESTDATA_DIR) / "workspaces")) {
-    const std::filesystem::path& path = item.path();
-    if (!item.is_regular_file() || path.extension() != ".json" ||
-        path.parent_path().filename() != "element") {
-      continue;
-    }
+  const std::vector<std::filesystem::path> files = testing::shippedElementFiles();
+  ASSERT_FALSE(files.empty());
+  for (const std::filesystem::path& path : files) {
     SCOPED_TRACE(path.string());
     bool accepted = false;
     expectSameAsTheTree(readFile(path), accepted);
