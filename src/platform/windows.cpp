@@ -71,6 +71,20 @@ EntryType typeOfHandle(HANDLE handle) noexcept {
   return typeOfAttributes(info.FileAttributes, info.ReparseTag);
 }
 
+// The type of the directory entry at `path` itself, as a listing gives it: from the entry,
+// not from a handle, since opening a handle without following a link is not always kept to
+// (wine follows the Unix links it shows as reparse points). `path` names one entry: names
+// from a listing hold no wildcard, which Windows names cannot.
+EntryType typeOfEntry(const std::u16string& path) noexcept {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search =
+      ::FindFirstFileExW(wide(path), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return EntryType::Unknown;
+  ::FindClose(search);
+  // For a reparse point the first reserved field holds its tag.
+  return typeOfAttributes(entry.dwFileAttributes, entry.dwReserved0);
+}
+
 std::optional<std::u16string> childPath(const std::u16string& parent, std::string_view name) {
   std::u16string path = parent;
   if (path.back() != u'\\') path.push_back(u'\\');
@@ -167,7 +181,10 @@ Directory Directory::openChild(const char* name) const noexcept {
   if (!path) return child;
   Handle handle(openNative(*path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
-  if (!handle.isOpen() || typeOfHandle(handle.get()) != EntryType::Directory) return child;
+  if (!handle.isOpen() || typeOfHandle(handle.get()) != EntryType::Directory ||
+      typeOfEntry(*path) != EntryType::Directory) {
+    return child;
+  }
   child.handle_ = reinterpret_cast<std::intptr_t>(handle.release());
   child.path_ = std::move(*path);
   return child;
@@ -183,6 +200,9 @@ EntryType Directory::entryType(const char* name) const noexcept {
   if (!isOpen()) return EntryType::Unknown;
   const std::optional<std::u16string> path = childPath(path_, name);
   if (!path) return EntryType::Unknown;
+  const EntryType type = typeOfEntry(*path);
+  if (type != EntryType::Regular) return type;
+  // Devices and pipes look like files in their entries.
   const Handle handle(openNative(*path, FILE_READ_ATTRIBUTES,
                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
   if (!handle.isOpen()) return EntryType::Unknown;
