@@ -1,10 +1,12 @@
 'use strict';
-// The JavaScript suite against a cross-built add-on, run where that add-on runs on this
+// The C++ and JavaScript suites against a cross-built add-on, run where that add-on runs on this
 // machine:
 //   node scripts/test-cross.js win32-x64     node.exe (Node 22) under wine
 //   node scripts/test-cross.js linux-arm64   the arm64 node under qemu-aarch64
-// Options: --no-build (test what build-<target>/ holds), --only NAME[,NAME] (test files whose
-// name contains one of the words).
+// First the C++ unit tests (ctest through the emulator), then the JavaScript suite.
+// Options: --no-build (test what build-<target>/ holds), --no-cpp (the JavaScript suite
+// alone), --no-js (the C++ tests alone), --only NAME[,NAME] (the JavaScript test files whose name contains one of the words,
+// and no C++ tests).
 // Tests that need what the emulation lacks are skipped by name (EMULATION_SKIPS below, also
 // listed in the README); every other test must pass as it does natively.
 const fs = require('node:fs');
@@ -54,7 +56,7 @@ const EMULATION_SKIPS = {
 };
 
 function usage() {
-  console.error(`usage: node scripts/test-cross.js ${Object.keys(EMULATION_SKIPS).join('|')} [--no-build] [--only NAME,...]`);
+  console.error(`usage: node scripts/test-cross.js ${Object.keys(EMULATION_SKIPS).join('|')} [--no-build] [--no-cpp|--no-js] [--only NAME,...]`);
   process.exit(2);
 }
 
@@ -117,14 +119,18 @@ function wineFixture(dir) {
   fs.symlinkSync('string.json', path.join(element, 'link.json'));
 }
 
-function runWine(node, args, baseEnv) {
-  const env = {
+function wineEnvironment(baseEnv) {
+  return {
     ...baseEnv,
     WINEPREFIX: path.join(root, '.cache', 'wine'),
     WINEDEBUG: '-all',
     // No prompts to install Mono or Gecko into a new prefix.
     WINEDLLOVERRIDES: 'mscoree,mshtml=',
   };
+}
+
+function runWine(node, args, baseEnv) {
+  const env = wineEnvironment(baseEnv);
   env.NODE_OPTIONS = `--require "${windowsPath(path.join(root, 'test', 'js', 'helpers', 'addon-build.js'))}"`;
   // Outside the repository, whose own walks must not find it.
   const fixture = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-wine-fixture-'));
@@ -162,6 +168,64 @@ function runQemu(node, args, baseEnv) {
   return spawnSync(wrapper, args, { cwd: root, env, stdio: 'inherit' });
 }
 
+// C++ tests (GoogleTest names) that cannot pass under the emulation, and why. The mingw
+// runtime's std::filesystem makes no links (nor would wine), and Windows has no FIFOs: the
+// tests of links and FIFOs are apart from the rest, so that only they skip.
+const LINKS_AND_FIFOS = 'links cannot be made there, and Windows has no FIFOs';
+const CPP_EMULATION_SKIPS = {
+  'win32-x64': {
+    'BuildProfile.FifosGiveNothingAndLinksAreFollowed': LINKS_AND_FIFOS,
+    'ElementDirectory.LinksAreFollowedAndFifosAreNoDirectory': LINKS_AND_FIFOS,
+    'ElementJsonFile.FromPathFollowsLinksAndRefusesFifos': LINKS_AND_FIFOS,
+    'ElementJsonFileListing.LeavesOutLinksAndFifos': LINKS_AND_FIFOS,
+    'Platform.ListsLinksFifosAndNamesThatAreNotUtf8AndNeverFollowsLinks': LINKS_AND_FIFOS,
+    'Platform.OpensThroughLinksAndRefusesFifosAndDevices': LINKS_AND_FIFOS,
+    'Platform.TypeOfFollowsLinks': LINKS_AND_FIFOS,
+    'Project.FromDirectoryFollowsALinkAndKeepsItsPath': LINKS_AND_FIFOS,
+    'Resource.FromPathFollowsALinkAndKeepsItsPath': LINKS_AND_FIFOS,
+    'ResourceDirectory.ListingNeverFollowsLinks': LINKS_AND_FIFOS,
+    'WorkspaceWalk.LinksBelowTheRootAreNotFollowed': LINKS_AND_FIFOS,
+    'ElementJsonFileListing.NonUtf8NameBecomesAPathThatFromPathDrops': NOT_UTF8,
+    'Project.CandidatesThatAreNotUtf8AreHandedOverAsText': NOT_UTF8,
+    'WorkspaceWalk.NamesThatAreNotUtf8AreKeptAndNeverExcluded': NOT_UTF8,
+    'ReadTextFile.ReadsFilesThatReportNoSize': 'it reads /proc/self/status',
+  },
+  'linux-arm64': {},
+};
+
+// The C++ unit tests of the core, as ctest runs them through the toolchain file's emulator
+// (qemu-aarch64, wine), each test in a process of its own.
+function cppSuite(target, baseEnv) {
+  const env = target === 'win32-x64' ? wineEnvironment(baseEnv) : { ...baseEnv };
+  const skips = Object.keys(CPP_EMULATION_SKIPS[target]);
+  const args = ['--test-dir', buildDirectory({ target }), '--output-on-failure', '-j', String(os.availableParallelism())];
+  if (skips.length > 0) args.push('-E', `^(${skips.map(escapeRegExp).join('|')})$`);
+  let fixture = null;
+  if (target === 'win32-x64') {
+    winePrefix(env);
+    fixture = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-wine-fixture-'));
+    wineFixture(fixture);
+    env.QUORVEL_TEST_WINE_FIXTURE = windowsPath(fixture);
+    const server = spawnSync('wineserver', ['-p'], { env, stdio: 'ignore' });
+    if (server.error) throw server.error;
+    // Wine's own services start with the first program and stay; started here, they do not
+    // hold the output pipe of a test open, which ctest would wait on.
+    check(spawnSync('wine', ['cmd', '/c', 'exit'], { env, stdio: 'ignore' }), 'wine cmd');
+  }
+  const started = Date.now();
+  let result;
+  try {
+    result = spawnSync('ctest', args, { cwd: root, env, stdio: 'inherit' });
+  } finally {
+    if (fixture) {
+      spawnSync('wineserver', ['-k'], { env, stdio: 'ignore' });
+      fs.rmSync(fixture, { recursive: true, force: true });
+    }
+  }
+  console.log(`\n${target}: the C++ tests took ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  check(result, `the C++ tests on ${target}`);
+}
+
 function main() {
   const args = process.argv.slice(2);
   const target = args[0];
@@ -170,8 +234,10 @@ function main() {
   const only = onlyAt >= 0 ? args[onlyAt + 1].split(',') : null;
 
   if (!args.includes('--no-build')) {
-    build({ tests: true, target, targets: ['quorvel', 'quorvel_test_addon'] });
+    build({ tests: true, target, targets: ['quorvel', 'quorvel_test_addon', 'quorvel_tests'] });
   }
+  if (!args.includes('--no-cpp') && !only) cppSuite(target, process.env);
+  if (args.includes('--no-js')) return;
   const node = nodeBinary(target);
   const skips = Object.keys(EMULATION_SKIPS[target]).map((name) => `--test-skip-pattern=${escapeRegExp(name)}$`);
   // No test may hang the run: each has a quarter of an hour, whatever its own limits say.

@@ -1,7 +1,6 @@
 #include "build_profile/build_profile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -72,15 +71,23 @@ TEST(BuildProfile, LoadKeepsTheTextAsWrittenAndParsesIt) {
 
 TEST(BuildProfile, UnreadableFilesGiveNothing) {
   TempDir tmp;
-  const std::string valid = R"({"targets": []})";
   tmp.write("bad-utf8", std::string(R"({"targets": [], "x": ")") + "\xFF\"}");
   tmp.mkdir("directory");
-  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
-  std::filesystem::create_symlink(tmp.write("target", valid), tmp / "link");
-  for (const char* name : {"missing", "bad-utf8", "directory", "fifo"}) {
+  const testing::Unreadable locked(tmp.write("locked", R"({"targets": []})"));
+  for (const char* name : {"missing", "bad-utf8", "directory"}) {
     EXPECT_FALSE(loadBuildProfile(tmp / name, ProfileKind::Module).has_value()) << name;
   }
-  // Links are followed when a file is read.
+  if (locked.held()) {
+    EXPECT_FALSE(loadBuildProfile(tmp / "locked", ProfileKind::Module).has_value());
+  }
+}
+
+TEST(BuildProfile, FifosGiveNothingAndLinksAreFollowed) {
+  TempDir tmp;
+  ASSERT_TRUE(tmp.fifo("fifo"));
+  tmp.write("target", R"({"targets": []})");
+  std::filesystem::create_symlink(tmp.native("target"), tmp.native("link"));
+  EXPECT_FALSE(loadBuildProfile(tmp / "fifo", ProfileKind::Module).has_value());
   EXPECT_TRUE(loadBuildProfile(tmp / "link", ProfileKind::Module).has_value());
 }
 
@@ -97,7 +104,7 @@ TEST(BuildProfile, ReloadReplacesOnlyWithAValidProfileOfItsKind) {
     EXPECT_EQ(std::string_view(text), original) << replacement;
     EXPECT_EQ(parsed, originalValue) << replacement;
   }
-  std::filesystem::remove(tmp / "build-profile.json5");
+  std::filesystem::remove(tmp.native("build-profile.json5"));
   reloadBuildProfile(tmp.path(), ProfileKind::Module, text, parsed);
   EXPECT_EQ(std::string_view(text), original);
 

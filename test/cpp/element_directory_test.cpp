@@ -1,7 +1,5 @@
 #include "element_directory/element_directory.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -27,36 +25,48 @@ TEST(ElementDirectory, PathAddsOneSeparatorAndIsNotCleaned) {
     EXPECT_EQ(elementDirectoryPath(c.resourceDir), c.path) << c.resourceDir;
 }
 
-TEST(ElementDirectory, ExistsOnlyAsADirectoryFollowingLinks) {
+struct Case {
+  std::string resourceDir;
+  bool found;
+};
+
+TEST(ElementDirectory, ExistsOnlyAsADirectory) {
   const quorvel::testing::TempDir tmp;
   const std::string withDir = tmp.mkdir("withDir");
   tmp.mkdir("withDir/element");
   tmp.mkdir("withFile");
   tmp.write("withFile/element", "{}");
-  tmp.mkdir("withLink");
-  std::filesystem::create_directory_symlink(tmp / "withDir/element", tmp / "withLink/element");
-  tmp.mkdir("withDanglingLink");
-  std::filesystem::create_symlink(tmp / "nowhere", tmp / "withDanglingLink/element");
   tmp.mkdir("withOtherCase/Element");
   tmp.mkdir("withOtherCase/elements");
   tmp.mkdir("empty");
-  tmp.mkdir("withFifo");
-  ASSERT_EQ(::mkfifo((tmp / "withFifo/element").c_str(), 0600), 0);
-
-  struct Case {
-    std::string resourceDir;
-    bool found;
-  };
   const Case cases[] = {
       {withDir, true},
       {withDir + "/", true},
-      {tmp / "withLink", true},
       {tmp / "withFile", false},
-      {tmp / "withDanglingLink", false},
-      {tmp / "withOtherCase", false},
-      {tmp / "withFifo", false},
+      // The name is the one the system opens: Windows opens Element for element.
+      {tmp / "withOtherCase", quorvel::testing::kOpeningIgnoresCase},
       {tmp / "empty", false},
       {tmp / "missing", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isElementDirectory(elementDirectoryPath(c.resourceDir)), c.found) << c.resourceDir;
+  }
+}
+
+TEST(ElementDirectory, LinksAreFollowedAndFifosAreNoDirectory) {
+  const quorvel::testing::TempDir tmp;
+  tmp.mkdir("withDir/element");
+  tmp.mkdir("withLink");
+  std::filesystem::create_directory_symlink(tmp.native("withDir/element"),
+                                            tmp.native("withLink/element"));
+  tmp.mkdir("withDanglingLink");
+  std::filesystem::create_symlink(tmp.native("nowhere"), tmp.native("withDanglingLink/element"));
+  tmp.mkdir("withFifo");
+  ASSERT_TRUE(tmp.fifo("withFifo/element"));
+  const Case cases[] = {
+      {tmp / "withLink", true},
+      {tmp / "withDanglingLink", false},
+      {tmp / "withFifo", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isElementDirectory(elementDirectoryPath(c.resourceDir)), c.found) << c.resourceDir;

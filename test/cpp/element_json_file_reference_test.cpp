@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "files/element_json_file.h"
+#include "paths.h"
 #include "read_file.h"
 #include "utils/utf8.h"
 
@@ -209,9 +210,8 @@ TEST(ElementReference, SuccessiveWalksShareNothing) {
 using testing::readFile;
 
 TEST(ElementReference, RealElementFiles) {
-  const std::filesystem::path resources =
-      std::filesystem::path(QUORVEL_TESTDATA_DIR) /
-      "workspaces/codelabs/Security/FileEncryptionTool/entry/src/main/resources";
+  const std::string resources =
+      testing::testData("workspaces/codelabs/Security/FileEncryptionTool/entry/src/main/resources");
   struct Known {
     std::string file;
     std::size_t index;
@@ -226,7 +226,7 @@ TEST(ElementReference, RealElementFiles) {
   for (const Known& k : known) {
     SCOPED_TRACE(k.file);
     const std::optional<files::ElementJsonFile> file =
-        files::ElementJsonFile::fromPath((resources / k.file).string());
+        files::ElementJsonFile::fromPath(resources + "/" + k.file);
     ASSERT_TRUE(file.has_value());
     const std::string_view text = *file->content;
     const ElementReferenceEntries entries = findElementReferences(text);

@@ -1,7 +1,5 @@
 #include "files/element_json_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -25,27 +23,34 @@ TEST(ElementJsonFileListing, KeepsOnlyRegularFilesWithTheJsonExtension) {
   tmp.write("color.json", R"({"color":[]})");
   tmp.write("notes.txt", "");
   tmp.mkdir("old.json");
-  std::filesystem::create_symlink(tmp / "string.json", tmp / "link.json");
   tmp.write("STRING.JSON", "");
   tmp.write("data.json5", "");
   tmp.write(".json", "");
   tmp.write("json", "");
   tmp.write("a.b.json", "");
   tmp.write("..json", "");
-  ASSERT_EQ(::mkfifo((tmp / "pipe.json").c_str(), 0600), 0);
 
+  // On Windows STRING.JSON is string.json written again.
   const std::vector<std::string> expected = {tmp / "..json", tmp / "a.b.json", tmp / "color.json",
                                              tmp / "string.json"};
   EXPECT_EQ(sorted(listElementJsonFiles(tmp.path())), expected);
   EXPECT_EQ(sorted(listElementJsonFiles(tmp.path() + "/")), expected);
 }
 
+TEST(ElementJsonFileListing, LeavesOutLinksAndFifos) {
+  const TempDir tmp;
+  tmp.write("string.json", R"({"string":[]})");
+  std::filesystem::create_symlink(tmp.native("string.json"), tmp.native("link.json"));
+  ASSERT_TRUE(tmp.fifo("pipe.json"));
+  EXPECT_EQ(listElementJsonFiles(tmp.path()), std::vector<std::string>{tmp / "string.json"});
+}
+
 TEST(ElementJsonFileListing, FollowsTheSystemsOrder) {
   const TempDir tmp;
   for (const char* name : {"b.json", "a.json", "c.json", "d.json"}) tmp.write(name, "");
   std::vector<std::string> systemOrder;
-  for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) {
-    systemOrder.push_back(entry.path().string());
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.native())) {
+    systemOrder.push_back(testing::modulePath(entry.path()));
   }
   EXPECT_EQ(listElementJsonFiles(tmp.path()), systemOrder);
 }
@@ -66,6 +71,21 @@ TEST(ElementJsonFileListing, NonUtf8NameBecomesAPathThatFromPathDrops) {
   EXPECT_FALSE(ElementJsonFile::fromPath(paths[0]).has_value());
 }
 
+struct AcceptCase {
+  std::string path;
+  bool accepted;
+};
+
+template <std::size_t N>
+void expectAccepted(const AcceptCase (&cases)[N], const std::string& text) {
+  for (const AcceptCase& c : cases) {
+    const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(c.path);
+    ASSERT_EQ(file.has_value(), c.accepted) << c.path;
+    if (!file) continue;
+    EXPECT_EQ(std::string_view(*file->content), text) << c.path;
+  }
+}
+
 TEST(ElementJsonFile, FromPathAcceptsOnlyRegularJsonFiles) {
   const TempDir tmp;
   const std::string text = R"({"string":[{"name":"a","value":"x"}]})";
@@ -75,36 +95,35 @@ TEST(ElementJsonFile, FromPathAcceptsOnlyRegularJsonFiles) {
   tmp.write("data.json5", text);
   tmp.write("jsonx", text);
   tmp.mkdir("x.json");
-  std::filesystem::create_symlink(tmp / "string.json", tmp / "link.json");
-  std::filesystem::create_symlink(tmp / "gone.json", tmp / "dangling.json");
-  ASSERT_EQ(::mkfifo((tmp / "pipe.json").c_str(), 0600), 0);
-
-  struct Case {
-    std::string path;
-    bool accepted;
-  };
-  const Case cases[] = {
+  const AcceptCase cases[] = {
       {tmp / "string.json", true},
       {tmp / ".json", true},
-      {tmp / "link.json", true},
       {tmp / "./string.json", true},
       {tmp / "STRING.JSON", false},
       {tmp / "data.json5", false},
       {tmp / "jsonx", false},
       {tmp / "x.json", false},
-      {tmp / "dangling.json", false},
-      {tmp / "pipe.json", false},
       {tmp / "missing.json", false},
       {".json", false},
       {"json", false},
       {"", false},
   };
-  for (const Case& c : cases) {
-    const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(c.path);
-    ASSERT_EQ(file.has_value(), c.accepted) << c.path;
-    if (!file) continue;
-    EXPECT_EQ(std::string_view(*file->content), text) << c.path;
-  }
+  expectAccepted(cases, text);
+}
+
+TEST(ElementJsonFile, FromPathFollowsLinksAndRefusesFifos) {
+  const TempDir tmp;
+  const std::string text = R"({"string":[{"name":"a","value":"x"}]})";
+  tmp.write("string.json", text);
+  std::filesystem::create_symlink(tmp.native("string.json"), tmp.native("link.json"));
+  std::filesystem::create_symlink(tmp.native("gone.json"), tmp.native("dangling.json"));
+  ASSERT_TRUE(tmp.fifo("pipe.json"));
+  const AcceptCase cases[] = {
+      {tmp / "link.json", true},
+      {tmp / "dangling.json", false},
+      {tmp / "pipe.json", false},
+  };
+  expectAccepted(cases, text);
 }
 
 TEST(ElementJsonFile, UnreadableOrNonUtf8ContentIsEmpty) {
@@ -129,10 +148,9 @@ TEST(ElementJsonFile, UnreadableOrNonUtf8ContentIsEmpty) {
     ASSERT_TRUE(file.has_value()) << c.name;
     EXPECT_EQ(std::string_view(*file->content), c.content) << c.name;
   }
-  if (::geteuid() != 0) {
-    const std::string locked = tmp.write("locked.json", "{}");
-    ::chmod(locked.c_str(), 0);
-    const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(locked);
+  const testing::Unreadable locked(tmp.write("locked.json", "{}"));
+  if (locked.held()) {
+    const std::optional<ElementJsonFile> file = ElementJsonFile::fromPath(tmp / "locked.json");
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(*file->content, "");
   }
@@ -150,7 +168,7 @@ TEST(ElementJsonFile, ReloadLeavesTheOldTextAsItWas) {
   file->reload(path);
   EXPECT_EQ(*file->content, "new text");
   EXPECT_EQ(*before, "old");
-  std::filesystem::remove(path);
+  std::filesystem::remove(tmp.native("string.json"));
   file->reload(path);
   ASSERT_NE(file->content, nullptr);
   EXPECT_EQ(*file->content, "");

@@ -1,10 +1,9 @@
 #include "utils/fs/file_system.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstddef>
-#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -38,9 +37,12 @@ TEST(ReadTextFile, ReadsFilesThatReportNoSize) {
 TEST(ReadTextFile, GivesTheEmptyTextForWhatIsNoReadableTextFileAndSaysWhy) {
   const testing::TempDir dir;
   const std::pair<std::string, TextRead> cases[] = {
-      {dir / "missing", TextRead::Unreadable},          {"relative", TextRead::Unreadable},
-      {dir.path(), TextRead::NotRegularFile},           {"/dev/zero", TextRead::NotRegularFile},
-      {dir.write("bad", "ok \xFF"), TextRead::NotUtf8}, {dir.write("empty", ""), TextRead::Read},
+      {dir / "missing", TextRead::Unreadable},  {"relative", TextRead::Unreadable},
+      {dir.path(), TextRead::NotRegularFile},   {dir.write("bad", "ok \xFF"), TextRead::NotUtf8},
+      {dir.write("empty", ""), TextRead::Read},
+#ifndef _WIN32
+      {"/dev/zero", TextRead::NotRegularFile},
+#endif
   };
   for (const auto& [path, expected] : cases) {
     TextRead outcome = TextRead::Read;
@@ -55,18 +57,16 @@ TEST(ReadTextFile, GivesTheEmptyTextForWhatIsNoReadableTextFileAndSaysWhy) {
 // Runs the test with the working directory set to `dir`, and restores it after.
 class WorkingDirectory {
  public:
-  explicit WorkingDirectory(const std::string& dir) : before_(::get_current_dir_name()) {
-    EXPECT_EQ(::chdir(dir.c_str()), 0);
+  explicit WorkingDirectory(const std::filesystem::path& dir)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
   }
-  ~WorkingDirectory() {
-    EXPECT_EQ(::chdir(before_), 0);
-    std::free(before_);
-  }
+  ~WorkingDirectory() { std::filesystem::current_path(before_); }
   WorkingDirectory(const WorkingDirectory&) = delete;
   WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
  private:
-  char* before_;
+  std::filesystem::path before_;
 };
 
 // Each query, asked about a path that would name something if it reached the system: cut at
@@ -75,7 +75,7 @@ TEST(FileSystem, PathsWithNulOrNotAbsoluteNameNothing) {
   const testing::TempDir dir;
   dir.write("build-profile.json5", "{}");
   dir.write("sub/build-profile.json5", "{}");
-  const WorkingDirectory cwd(dir.path());
+  const WorkingDirectory cwd(dir.native());
   const std::string nul("\0", 1);
   const std::vector<std::string> paths = {
       "",

@@ -91,8 +91,8 @@ TEST(Module, ReloadRefreshesTheProfileButNotTheName) {
 }
 
 TEST(Module, RealWorkspacesResolveTheirModules) {
-  const std::string workspaces = std::string(QUORVEL_TESTDATA_DIR) + "/workspaces";
-  std::ifstream statsFile(workspaces + "/STATS.json");
+  const std::string workspaces = testing::testData("workspaces");
+  std::ifstream statsFile(testing::native(workspaces + "/STATS.json"));
   std::stringstream stats;
   stats << statsFile.rdbuf();
   const JsonDocument parsed = parse(stats.str());

@@ -1,10 +1,8 @@
-// The platform layer on this system's backend (Linux, or portable POSIX when the suite is
-// built with QUORVEL_PORTABLE_POSIX).
+// The platform layer on this system's backend (Linux, portable POSIX when the suite is built
+// with QUORVEL_PORTABLE_POSIX, or Windows).
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -37,37 +35,61 @@ EntryType resolved(const Directory& directory, const std::string& name, EntryTyp
   return type == EntryType::Unknown ? directory.entryType(name.c_str()) : type;
 }
 
-TEST(Platform, ListsEveryEntryWithItsTypeAndNeverFollowsLinks) {
-  const TempDir tmp;
-  tmp.write("file.json", "{}");
-  tmp.mkdir("dir/inner");
-  std::filesystem::create_symlink("dir", tmp / "link-to-dir");
-  std::filesystem::create_symlink("nowhere", tmp / "dangling");
-  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
-  tmp.write("\xFF\xFE name", "");
-
-  const Directory directory = Directory::open(tmp.path());
-  ASSERT_TRUE(directory.isOpen());
+std::map<std::string, EntryType> typesOf(const Directory& directory) {
   std::map<std::string, EntryType> types;
   for (const auto& [name, type] : entriesOf(directory)) {
     types[name] = resolved(directory, name, type);
   }
+  return types;
+}
+
+TEST(Platform, ListsEveryEntryWithItsType) {
+  const TempDir tmp;
+  tmp.write("file.json", "{}");
+  tmp.mkdir("dir/inner");
+  tmp.write("\xE4\xB8\xAD \xF0\x9F\x8C\xA7", "");
+
+  const Directory directory = Directory::open(tmp.path());
+  ASSERT_TRUE(directory.isOpen());
   const std::map<std::string, EntryType> expected = {
-      {"file.json", EntryType::Regular},   {"dir", EntryType::Directory},
-      {"link-to-dir", EntryType::Symlink}, {"dangling", EntryType::Symlink},
-      {"fifo", EntryType::Other},          {"\xFF\xFE name", EntryType::Regular},
+      {"file.json", EntryType::Regular},
+      {"dir", EntryType::Directory},
+      {"\xE4\xB8\xAD \xF0\x9F\x8C\xA7", EntryType::Regular},
   };
-  EXPECT_EQ(types, expected);
+  EXPECT_EQ(typesOf(directory), expected);
 
   EXPECT_TRUE(directory.openChild("dir").isOpen());
   EXPECT_EQ(entriesOf(directory.openChild("dir")).count("inner"), 1u);
-  for (const char* refused : {"link-to-dir", "dangling", "file.json", "fifo", "missing"}) {
+  for (const char* refused : {"file.json", "missing"}) {
     EXPECT_FALSE(directory.openChild(refused).isOpen()) << refused;
   }
   EXPECT_EQ(directory.entryType("missing"), EntryType::Unknown);
+  EXPECT_EQ(directory.entryType("dir"), EntryType::Directory);
+  EXPECT_FALSE(Directory::open(tmp / "file.json").isOpen());
+  EXPECT_FALSE(Directory::open(tmp / "missing").isOpen());
+}
+
+TEST(Platform, ListsLinksFifosAndNamesThatAreNotUtf8AndNeverFollowsLinks) {
+  const TempDir tmp;
+  tmp.mkdir("dir/inner");
+  std::filesystem::create_symlink("dir", tmp.native("link-to-dir"));
+  std::filesystem::create_symlink("nowhere", tmp.native("dangling"));
+  ASSERT_TRUE(tmp.fifo("fifo"));
+  tmp.write("\xFF\xFE name", "");
+
+  const Directory directory = Directory::open(tmp.path());
+  ASSERT_TRUE(directory.isOpen());
+  const std::map<std::string, EntryType> expected = {
+      {"dir", EntryType::Directory},         {"link-to-dir", EntryType::Symlink},
+      {"dangling", EntryType::Symlink},      {"fifo", EntryType::Other},
+      {"\xFF\xFE name", EntryType::Regular},
+  };
+  EXPECT_EQ(typesOf(directory), expected);
+  for (const char* refused : {"link-to-dir", "dangling", "fifo"}) {
+    EXPECT_FALSE(directory.openChild(refused).isOpen()) << refused;
+  }
   // The root itself is opened through a link.
   EXPECT_TRUE(Directory::open(tmp / "link-to-dir").isOpen());
-  EXPECT_FALSE(Directory::open(tmp / "file.json").isOpen());
 }
 
 TEST(Platform, KeepsTheListingsOfSeveralDirectoriesOneAfterTheOther) {
@@ -99,19 +121,27 @@ TEST(Platform, KeepsTheListingsOfSeveralDirectoriesOneAfterTheOther) {
   EXPECT_EQ(entriesOf(Directory::open(tmp / "big")).size(), 600u);
 }
 
+TEST(Platform, TypeOfNamesWhatIsThere) {
+  const TempDir tmp;
+  tmp.write("file", "x");
+  tmp.mkdir("dir");
+  EXPECT_EQ(typeOf(tmp / "file"), EntryType::Regular);
+  EXPECT_EQ(typeOf(tmp / "dir"), EntryType::Directory);
+  EXPECT_EQ(typeOf(tmp / "dir/"), EntryType::Directory);
+  EXPECT_EQ(typeOf(tmp / "missing"), EntryType::Unknown);
+  EXPECT_EQ(typeOf(tmp / "file/below"), EntryType::Unknown);
+}
+
 TEST(Platform, TypeOfFollowsLinks) {
   const TempDir tmp;
   tmp.write("file", "x");
   tmp.mkdir("dir");
-  std::filesystem::create_symlink("dir", tmp / "to-dir");
-  std::filesystem::create_symlink("file", tmp / "to-file");
-  std::filesystem::create_symlink("loop", tmp / "loop");
-  EXPECT_EQ(typeOf(tmp / "file"), EntryType::Regular);
+  std::filesystem::create_symlink("dir", tmp.native("to-dir"));
+  std::filesystem::create_symlink("file", tmp.native("to-file"));
+  std::filesystem::create_symlink("loop", tmp.native("loop"));
   EXPECT_EQ(typeOf(tmp / "to-file"), EntryType::Regular);
-  EXPECT_EQ(typeOf(tmp / "dir"), EntryType::Directory);
   EXPECT_EQ(typeOf(tmp / "to-dir"), EntryType::Directory);
   EXPECT_EQ(typeOf(tmp / "loop"), EntryType::Unknown);
-  EXPECT_EQ(typeOf(tmp / "missing"), EntryType::Unknown);
   EXPECT_EQ(typeOf("/dev/null"), EntryType::Other);
 }
 
@@ -128,34 +158,52 @@ std::pair<OpenResult, std::string> readWhole(const std::string& path, std::size_
   return {opened, content};
 }
 
-TEST(Platform, OpensRegularFilesOnlyAndSaysWhyNot) {
-  const TempDir tmp;
-  const std::string file = tmp.write("file", "content");
-  ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
-  std::filesystem::create_symlink("file", tmp / "link");
-  struct Case {
-    std::string path;
-    OpenResult result;
-    std::string content;
-  };
-  const Case cases[] = {
-      {file, OpenResult::Opened, "content"},
-      {tmp / "link", OpenResult::Opened, "content"},
-      {tmp.write("empty", ""), OpenResult::Opened, ""},
-      {tmp / "missing", OpenResult::Missing, ""},
-      {tmp / "file/below", OpenResult::Missing, ""},
-      {tmp.path(), OpenResult::NotRegular, ""},
-      {tmp / "fifo", OpenResult::NotRegular, ""},
-      {"/dev/zero", OpenResult::NotRegular, ""},
-  };
-  for (const Case& c : cases) {
+struct OpenCase {
+  std::string path;
+  OpenResult result;
+  std::string content;
+};
+
+template <std::size_t N>
+void expectOpened(const OpenCase (&cases)[N]) {
+  for (const OpenCase& c : cases) {
     for (const std::size_t piece : {std::size_t{3}, std::size_t{4096}}) {
       EXPECT_EQ(readWhole(c.path, piece), std::make_pair(c.result, c.content)) << c.path;
     }
   }
+}
+
+TEST(Platform, OpensRegularFilesOnlyAndSaysWhyNot) {
+  const TempDir tmp;
+  const std::string file = tmp.write("file", "content");
+  const testing::Unreadable locked(tmp.write("locked", "secret"));
+  const OpenCase cases[] = {
+      {file, OpenResult::Opened, "content"},
+      {tmp.write("empty", ""), OpenResult::Opened, ""},
+      {tmp / "missing", OpenResult::Missing, ""},
+      {tmp / "file/below", OpenResult::Missing, ""},
+      {tmp / "missing/below", OpenResult::Missing, ""},
+      {tmp.path(), OpenResult::NotRegular, ""},
+      {tmp / "locked", locked.held() ? OpenResult::Failed : OpenResult::Opened,
+       locked.held() ? "" : "secret"},
+  };
+  expectOpened(cases);
   RegularFile sized;
   ASSERT_EQ(sized.open(file), OpenResult::Opened);
   EXPECT_EQ(sized.sizeHint(), 7u);
+}
+
+TEST(Platform, OpensThroughLinksAndRefusesFifosAndDevices) {
+  const TempDir tmp;
+  tmp.write("file", "content");
+  ASSERT_TRUE(tmp.fifo("fifo"));
+  std::filesystem::create_symlink("file", tmp.native("link"));
+  const OpenCase cases[] = {
+      {tmp / "link", OpenResult::Opened, "content"},
+      {tmp / "fifo", OpenResult::NotRegular, ""},
+      {"/dev/zero", OpenResult::NotRegular, ""},
+  };
+  expectOpened(cases);
 }
 
 TEST(Platform, MappedPagesAreZeroedAndWritable) {

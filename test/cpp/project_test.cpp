@@ -41,7 +41,6 @@ TEST(Project, FromDirectoryNeedsADirectoryWithAProjectProfile) {
   tmp.mkdir("empty");
   tmp.mkdir("profile-dir/build-profile.json5");
   tmp.write("file", kProjectProfile);
-  fs::create_directory_symlink(tmp / "p", tmp / "link");
 
   struct Case {
     std::string path;
@@ -50,7 +49,6 @@ TEST(Project, FromDirectoryNeedsADirectoryWithAProjectProfile) {
   const Case cases[] = {
       {tmp / "p", true},
       {tmp / "extra", true},
-      {tmp / "link", true},
       {"file://" + tmp / "p", true},
       {tmp / "module", false},
       {tmp / "invalid", false},
@@ -63,14 +61,19 @@ TEST(Project, FromDirectoryNeedsADirectoryWithAProjectProfile) {
   for (const Case& c : cases) {
     EXPECT_EQ(Project::fromDirectory(c.path).has_value(), c.made) << c.path;
   }
+  EXPECT_EQ(Project::fromDirectory("file://" + tmp / "p")->uri.fsPath(), tmp / "p");
+}
 
+TEST(Project, FromDirectoryFollowsALinkAndKeepsItsPath) {
+  TempDir tmp;
+  tmp.write("p/build-profile.json5", kProjectProfile);
+  fs::create_directory_symlink(tmp.native("p"), tmp.native("link"));
   const auto linked = Project::fromDirectory(tmp / "link");
   ASSERT_TRUE(linked.has_value());
   EXPECT_EQ(linked->uri.fsPath(), tmp / "link");
   EXPECT_EQ(linked->buildProfileUri.fsPath(), tmp / "link/build-profile.json5");
   EXPECT_EQ(linked->buildProfileContent, kProjectProfile);
   EXPECT_EQ(linked->parsedBuildProfile, utils::json::parseJson5(kProjectProfile).value());
-  EXPECT_EQ(Project::fromDirectory("file://" + tmp / "p")->uri.fsPath(), tmp / "p");
 }
 
 TEST(Project, FindingProjectsTakesOnlyProjectProfiles) {
@@ -80,18 +83,23 @@ TEST(Project, FindingProjectsTakesOnlyProjectProfiles) {
   tmp.write("w/a/nested/build-profile.json5", kProjectProfile);
   tmp.write("w/node_modules/p/build-profile.json5", kProjectProfile);
   tmp.write("w/b/Build-Profile.json5", kProjectProfile);
-  tmp.write("w/bad\xFF/build-profile.json5", kProjectProfile);
   EXPECT_EQ((std::set<std::string>{tmp / "w/a", tmp / "w/a/nested"}), [&] {
     const auto found = findProjects(tmp / "w");
     return std::set<std::string>(found.begin(), found.end());
   }());
-  // The candidate with bytes that are not UTF-8 is handed over as text, naming nothing.
-  const auto candidates = findProjectDirectories(tmp / "w");
-  EXPECT_NE(std::find(candidates.begin(), candidates.end(), tmp / "w/bad\xEF\xBF\xBD"),
-            candidates.end());
   // A workspace that is itself a profile file makes its directory the project.
   EXPECT_EQ(findProjects(tmp / "w/a/build-profile.json5"), std::vector<std::string>{tmp / "w/a"});
   EXPECT_TRUE(findProjects("").empty());
+}
+
+TEST(Project, CandidatesThatAreNotUtf8AreHandedOverAsText) {
+  TempDir tmp;
+  tmp.write("w/bad\xFF/build-profile.json5", kProjectProfile);
+  EXPECT_TRUE(findProjects(tmp / "w").empty());
+  // As text, the candidate names nothing.
+  const auto candidates = findProjectDirectories(tmp / "w");
+  EXPECT_NE(std::find(candidates.begin(), candidates.end(), tmp / "w/bad\xEF\xBF\xBD"),
+            candidates.end());
 }
 
 TEST(Project, ReloadKeepsTheLastGoodProfile) {
@@ -105,7 +113,7 @@ TEST(Project, ReloadKeepsTheLastGoodProfile) {
   tmp.write("p/build-profile.json5", kModuleProfile);
   reload(*project);
   EXPECT_EQ(project->buildProfileContent, kProjectProfile);
-  fs::remove(file);
+  fs::remove(testing::native(file));
   reload(*project);
   EXPECT_EQ(project->buildProfileContent, kProjectProfile);
 
@@ -120,8 +128,8 @@ TEST(Project, ReloadKeepsTheLastGoodProfile) {
 
 TEST(Project, RealWorkspacesYieldTheirProjects) {
   // Cleaned: a ".." component begins with "." and would exclude the whole workspace.
-  const std::string workspaces = utils::uri::cleanPath(QUORVEL_TESTDATA_DIR "/workspaces");
-  std::ifstream statsFile(workspaces + "/STATS.json");
+  const std::string workspaces = utils::uri::cleanPath(testing::testData("workspaces"));
+  std::ifstream statsFile(testing::native(workspaces + "/STATS.json"));
   std::stringstream stats;
   stats << statsFile.rdbuf();
   const auto parsed = utils::json::parseJson5(stats.str());

@@ -1,7 +1,6 @@
 #include "resource_directory/resource_directory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -27,19 +26,18 @@ TEST(ResourceDirectory, NameTest) {
   for (const Case& c : cases) EXPECT_EQ(isResourceDirectoryName(c.name), c.accepted) << c.name;
 }
 
-TEST(ResourceDirectory, ListingKeepsOnlyResourceDirectoriesAndNeverFollowsLinks) {
+TEST(ResourceDirectory, ListingKeepsOnlyResourceDirectories) {
   testing::TempDir root;
   for (const char* name :
        {"base", "zh_CN", "dark", "en_GB-phone", "rawfile", "element", ".git", "Base", "zh-CN"}) {
     root.mkdir(name);
   }
   root.write("zh_TW", "a file, not a directory");
-  ASSERT_EQ(::symlink((root / "base").c_str(), (root / "light").c_str()), 0);
 
   const std::set<std::string> kept = {"base", "zh_CN", "dark", "en_GB-phone", "rawfile"};
   std::vector<std::string> expected, expectedWithSlash;
-  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(root.native())) {
+    const std::string name = testing::nameOf(entry.path());
     if (kept.count(name) != 0) {
       expected.push_back(root / name);
       expectedWithSlash.push_back(root.path() + "/" + name);
@@ -49,6 +47,13 @@ TEST(ResourceDirectory, ListingKeepsOnlyResourceDirectoriesAndNeverFollowsLinks)
   EXPECT_EQ(listResourceDirectories(root.path() + "/"), expectedWithSlash);
   EXPECT_TRUE(listResourceDirectories(root / "missing").empty());
   EXPECT_TRUE(listResourceDirectories(root / "zh_TW").empty());
+}
+
+TEST(ResourceDirectory, ListingNeverFollowsLinks) {
+  testing::TempDir root;
+  root.mkdir("base");
+  std::filesystem::create_directory_symlink(root.native("base"), root.native("light"));
+  EXPECT_EQ(listResourceDirectories(root.path()), std::vector<std::string>{root / "base"});
 }
 
 JsonDocument qualifier(const char* type, const char* value) {

@@ -26,7 +26,6 @@ TEST(Resource, FromPathNeedsAnExistingDirectory) {
   TempDir tmp;
   tmp.mkdir("res");
   tmp.write("file", "x");
-  std::filesystem::create_directory_symlink(tmp / "res", tmp / "link");
   struct Case {
     std::string path;
     bool made;
@@ -37,8 +36,13 @@ TEST(Resource, FromPathNeedsAnExistingDirectory) {
       {tmp / "missing", false, ""},
       // Used as given, not cleaned.
       {tmp / "res/../res", true, tmp / "res/../res"},
-      // Relative text is not a path to Uri::file; its fallback names the root.
+  // Relative text is not a path to Uri::file; its fallback names the root, which on Windows
+  // has no drive and names nothing.
+#ifdef _WIN32
+      {"res", false, ""},
+#else
       {"res", true, "/"},
+#endif
   };
   for (const Case& c : cases) {
     const auto made = Resource::fromPath(c.path);
@@ -47,8 +51,16 @@ TEST(Resource, FromPathNeedsAnExistingDirectory) {
       EXPECT_EQ(made->uri.fsPath(), c.fsPath) << c.path;
     }
   }
-  EXPECT_EQ(Resource::fromPath(tmp / "link")->uri.fsPath(), tmp / "link");
   EXPECT_EQ(Resource::fromPath("file://" + tmp / "res")->uri.fsPath(), tmp / "res");
+}
+
+TEST(Resource, FromPathFollowsALinkAndKeepsItsPath) {
+  TempDir tmp;
+  tmp.mkdir("res");
+  std::filesystem::create_directory_symlink(tmp.native("res"), tmp.native("link"));
+  const auto linked = Resource::fromPath(tmp / "link");
+  ASSERT_TRUE(linked.has_value());
+  EXPECT_EQ(linked->uri.fsPath(), tmp / "link");
 }
 
 TEST(Resource, CandidatesAreTheDefaultRootOrTheConfiguredOnes) {

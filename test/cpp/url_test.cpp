@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "paths.h"
 #include "utils/fs/file_system.h"
 #include "utils/json/json5_reader.h"
 #include "utils/unicode/ascii.h"
@@ -22,7 +23,7 @@ using json::JsonDocument;
 using json::JsonValue;
 
 JsonDocument readTestData(const std::string& name) {
-  const std::string text(fs::readTextFile(std::string(QUORVEL_TESTDATA_DIR) + "/url/" + name));
+  const std::string text(fs::readTextFile(testing::testData("url/" + name)));
   auto parsed = json::parseJson5(text);
   if (!parsed) {
     ADD_FAILURE() << name << ": " << parsed.error().message << " at " << parsed.error().line << ":"

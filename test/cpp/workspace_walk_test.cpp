@@ -1,14 +1,16 @@
 #include "project/workspace_walk.h"
 
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -42,17 +44,27 @@ TEST(WorkspaceWalk, ExclusionComparesEachNameExactly) {
     bool found;
   };
   const Case cases[] = {
-      {".cache/p", false},       {"node_modules/p", false},
-      {"oh_modules/p", false},   {"a/.preview/p", false},
-      {"a/node_modules", false}, {"nodemodules/p", true},
-      {"Node_Modules/p", true},  {"a.b/p", true},
-      {"oh_modules2/p", true},   {"p.", true},
+      {".cache/p", false},
+      {"node_modules/p", false},
+      {"oh_modules/p", false},
+      {"a/.preview/p", false},
+      {"a/node_modules", false},
+      {"nodemodules/p", true},
+      {"Node_Modules/p", true},
+      {"a.b/p", true},
+      {"oh_modules2/p", true},
+#ifndef _WIN32
+      // Windows drops a trailing dot from the names it makes.
+      {"p.", true},
+#endif
   };
+  // Each case in a directory of its own: on Windows Node_Modules is node_modules.
   TempDir tmp;
   std::set<std::string> expected;
-  for (const Case& c : cases) {
-    tmp.write(std::string(c.dir) + "/" + kProfile, "{}");
-    if (c.found) expected.insert(tmp / c.dir);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string dir = "case" + std::to_string(i) + "/" + cases[i].dir;
+    tmp.write(dir + "/" + kProfile, "{}");
+    if (cases[i].found) expected.insert(tmp / dir);
   }
   EXPECT_EQ(walkSet(tmp.path()), expected);
 }
@@ -90,8 +102,9 @@ TEST(WorkspaceWalk, LinksBelowTheRootAreNotFollowed) {
   tmp.write(std::string("real/") + kProfile, "{}");
   tmp.write(std::string("real/sub/") + kProfile, "{}");
   tmp.mkdir("ws/linked-file");
-  fs::create_directory_symlink(tmp / "real", tmp / "ws/linked-dir");
-  fs::create_symlink(tmp / "real/build-profile.json5", tmp / "ws/linked-file/build-profile.json5");
+  fs::create_directory_symlink(tmp.native("real"), tmp.native("ws/linked-dir"));
+  fs::create_symlink(tmp.native("real/build-profile.json5"),
+                     tmp.native("ws/linked-file/build-profile.json5"));
   tmp.mkdir("ws/dir-named-profile/build-profile.json5");
   tmp.write(std::string("ws/dir-named-profile/build-profile.json5/inner/") + kProfile, "{}");
   tmp.write("ws/other/Build-Profile.json5", "{}");
@@ -101,7 +114,7 @@ TEST(WorkspaceWalk, LinksBelowTheRootAreNotFollowed) {
             std::vector<std::string>{tmp / "ws/dir-named-profile/build-profile.json5/inner"});
 
   // The root itself is followed, and the paths keep the link's name.
-  fs::create_directory_symlink(tmp / "real", tmp / "root-link");
+  fs::create_directory_symlink(tmp.native("real"), tmp.native("root-link"));
   EXPECT_EQ(walkSet(tmp / "root-link"),
             (std::set<std::string>{tmp / "root-link", tmp / "root-link/sub"}));
 }
@@ -123,6 +136,8 @@ TEST(WorkspaceWalk, NothingForMissingOrEmptyRoots) {
   EXPECT_TRUE(walkWorkspace(tmp.path()).empty());
 }
 
+#ifndef _WIN32
+// FIFOs and sockets, which Windows does not have.
 TEST(WorkspaceWalk, SpecialFilesAreNeitherOpenedNorTaken) {
   TempDir tmp;
   tmp.mkdir("fifo");
@@ -142,15 +157,15 @@ TEST(WorkspaceWalk, SpecialFilesAreNeitherOpenedNorTaken) {
   EXPECT_EQ(walkWorkspace(tmp.path()), std::vector<std::string>{tmp / "ok"});
   ::close(sock);
 }
+#endif
 
 TEST(WorkspaceWalk, UnreadableDirectoryContributesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   TempDir tmp;
   tmp.write(std::string("locked/p/") + kProfile, "{}");
   tmp.write(std::string("open/") + kProfile, "{}");
-  fs::permissions(tmp / "locked", fs::perms::none);
+  const testing::Unreadable locked(tmp / "locked");
+  if (!locked.held()) GTEST_SKIP() << "permissions do not bind root";
   EXPECT_EQ(walkWorkspace(tmp.path()), std::vector<std::string>{tmp / "open"});
-  fs::permissions(tmp / "locked", fs::perms::owner_all);
 }
 
 // Depth-first pre-order over the system's listing order, by the plainest means.
@@ -185,6 +200,8 @@ TEST(WorkspaceWalk, OrderIsDepthFirstPreOrderOfTheListing) {
   EXPECT_EQ(walkWorkspace(tmp.path()), expected);
 }
 
+#ifndef _WIN32
+// Descriptor limits and thread stacks as POSIX sets them.
 // Runs `work` on a thread whose stack is far too small for one frame per level of a deep
 // tree, with the descriptor limit lowered far below that tree's depth.
 void runConstrained(const std::function<void()>& work) {
@@ -316,6 +333,7 @@ TEST(WorkspaceWalk, DeepTreesNeedNeitherStackNorDescriptorsPerLevel) {
   ::close(root);
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), expected);
 }
+#endif
 
 std::string numbered(std::string stem, int n) {
   stem.append(std::to_string(n));
@@ -334,13 +352,14 @@ TEST(WorkspaceWalk, TreeChangedDuringTheWalk) {
   std::atomic<bool> stop{false};
   std::thread churn([&] {
     for (int i = 0; !stop.load(); i = (i + 1) % 60) {
-      const std::string from = tmp / numbered("w", i);
-      const std::string to = tmp / numbered("moved", i);
-      ::rename(from.c_str(), to.c_str());
-      ::rename(to.c_str(), from.c_str());
-      const std::string scratch = from + "/scratch";
-      ::mkdir(scratch.c_str(), 0700);
-      ::rmdir(scratch.c_str());
+      const fs::path from = tmp.native(numbered("w", i));
+      const fs::path to = tmp.native(numbered("moved", i));
+      // Failures are part of the churn: the walk may hold a directory open on Windows.
+      std::error_code ignored;
+      fs::rename(from, to, ignored);
+      fs::rename(to, from, ignored);
+      fs::create_directory(from / "scratch", ignored);
+      fs::remove(from / "scratch", ignored);
     }
   });
   for (int round = 0; round < 20; ++round) {
