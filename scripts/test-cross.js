@@ -1,12 +1,12 @@
 'use strict';
-// The C++ and JavaScript suites against a cross-built add-on, run where that add-on runs on this
-// machine:
+// The C++ and JavaScript suites against a cross-built add-on, run where that add-on runs on
+// this machine:
 //   node scripts/test-cross.js win32-x64     node.exe (Node 22) under wine
 //   node scripts/test-cross.js linux-arm64   the arm64 node under qemu-aarch64
 // First the C++ unit tests (ctest through the emulator), then the JavaScript suite.
 // Options: --no-build (test what build-<target>/ holds), --no-cpp (the JavaScript suite
-// alone), --no-js (the C++ tests alone), --only NAME[,NAME] (the JavaScript test files whose name contains one of the words,
-// and no C++ tests).
+// alone), --no-js (the C++ tests alone), --only NAME[,NAME] (the JavaScript test files whose
+// name contains one of the words, and no C++ tests).
 // Tests that need what the emulation lacks are skipped by name (EMULATION_SKIPS below, also
 // listed in the README); every other test must pass as it does natively.
 const fs = require('node:fs');
