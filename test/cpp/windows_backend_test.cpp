@@ -13,6 +13,7 @@
 
 #include "files/element_json_file.h"
 #include "platform/platform.h"
+#include "platform/windows_path.h"
 #include "project/project.h"
 #include "project/workspace_walk.h"
 #include "resource_directory/resource_directory.h"
@@ -83,6 +84,39 @@ TEST(WindowsBackend, WalksAWorkspaceWithReparsePointLoopsAndALockedFile) {
     EXPECT_EQ(*file->content, "");
   }
   EXPECT_NE(utils::fs::readTextFile(strings), "");
+}
+
+// The extended-length prefix lifts the limit of 260 units on a path: a project far deeper is
+// found and read. The fixture is made through the prefix too.
+TEST(WindowsBackend, PathsLongerThanMaxPathAreWalkedAndRead) {
+  const TempDir tmp;
+  std::string relative = "w";
+  for (int level = 0; level < 30; ++level) relative += "/" + std::string(20, 'a' + level % 26);
+  const auto wide = [](const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+  };
+  const std::u16string native = *platform::windows_path::toNative(tmp / relative);
+  const std::size_t top = platform::windows_path::toNative(tmp.path())->size();
+  ASSERT_GT(native.size(), 600u);
+  for (std::size_t at = top; (at = native.find(u'\\', at + 1)) != std::u16string::npos;) {
+    ASSERT_TRUE(::CreateDirectoryW(wide(native.substr(0, at)), nullptr));
+  }
+  ASSERT_TRUE(::CreateDirectoryW(wide(native), nullptr));
+  const std::u16string profile = native + u"\\build-profile.json5";
+  const HANDLE file =
+      ::CreateFileW(wide(profile), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(file, "{}", 2, &written, nullptr));
+  ::CloseHandle(file);
+
+  EXPECT_EQ(project::walkWorkspace(tmp / "w"), std::vector<std::string>{tmp / relative});
+  EXPECT_EQ(utils::fs::readTextFile(tmp / relative + "/build-profile.json5"), "{}");
+  // Removed through the prefix too, which the scratch directory's own removal does not use.
+  ::DeleteFileW(wide(profile));
+  for (std::size_t end = native.size(); end > top; end = native.rfind(u'\\', end - 1)) {
+    ::RemoveDirectoryW(wide(native.substr(0, end)));
+  }
 }
 
 TEST(WindowsBackend, NamesWithAnUnpairedSurrogateAreListedAsWtf8) {
