@@ -7,8 +7,9 @@
 // Options: --no-build (test what build-<target>/ holds), --no-cpp (the JavaScript suite
 // alone), --no-js (the C++ tests alone), --only NAME[,NAME] (the JavaScript test files whose
 // name contains one of the words, and no C++ tests).
-// Tests that need what the emulation lacks are skipped by name (EMULATION_SKIPS below, also
-// listed in the README); every other test must pass as it does natively.
+// Tests that need what the emulation lacks are skipped by name (EMULATION_SKIPS and
+// CPP_EMULATION_SKIPS below, also listed in the README); every other test must pass as it
+// does natively.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
