@@ -70,6 +70,9 @@ TEST(WindowsBackend, WalksAWorkspaceWithReparsePointLoopsAndALockedFile) {
   // Wine lists a FIFO as a file, which opening finds out, without blocking.
   EXPECT_FALSE(files::ElementJsonFile::fromPath(element + "/fifo.json").has_value());
   EXPECT_EQ(platform::typeOf(element + "/fifo.json"), EntryType::Other);
+  utils::fs::TextRead fifoRead = utils::fs::TextRead::Read;
+  EXPECT_EQ(utils::fs::readTextFile(element + "/fifo.json", fifoRead), "");
+  EXPECT_EQ(fifoRead, utils::fs::TextRead::NotRegularFile);
 
   // A file that another program holds open without sharing cannot be read: the element file
   // is there, with no content.
