@@ -932,8 +932,11 @@ function loadAddon() {
   return require('..');
 }
 
-function warn(problems) {
-  for (const p of problems) process.stderr.write(`quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`);
+// The warnings as one write; `done` is called once they have reached the operating system.
+function warn(problems, done) {
+  const text = problems.map((p) => `quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`).join('');
+  if (text === '') done();
+  else process.stderr.write(text, done);
 }
 
 function run(argv) {
@@ -986,11 +989,18 @@ function main() {
       require('../editor/server').startServer(process.stdin, process.stdout);
       return;
     }
-    warn(result.problems ?? []);
+    process.exitCode = result.code;
+    // The process ends as soon as everything is written: left to end by itself, Node would
+    // first take down every object the walk made, which costs more than a tenth of the run.
+    let pending = 2;
+    const written = () => {
+      pending -= 1;
+      if (pending === 0) process.exit();
+    };
+    warn(result.problems ?? [], written);
     // Two writes: the output can be megabytes, which a concatenation would copy.
     process.stdout.write(result.out);
-    process.stdout.write('\n');
-    process.exitCode = result.code;
+    process.stdout.write('\n', written);
   } catch (error) {
     if (error instanceof UsageError) {
       process.stderr.write(`quorvel: ${error.message}\n${USAGE}\n`);
