@@ -991,7 +991,7 @@ function main() {
     }
     process.exitCode = result.code;
     // The process ends as soon as everything is written: left to end by itself, Node would
-    // first take down every object the walk made, which costs more than a tenth of the run.
+    // first take down, one by one, every object the walk made.
     let pending = 2;
     const written = () => {
       pending -= 1;
