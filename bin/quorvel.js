@@ -692,10 +692,39 @@ const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
 
 const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <= MAX_ALIGN && w - less > most ? w - less : most), 0);
 
-// The lines of `refs` for the entries that match `filter`, or null when none does. Each file's
-// lines are joined as soon as they are made, so that their pieces die young.
+// Text gathered as UTF-8 in large buffers, each piece encoded as soon as it is made: the output
+// of refs can be megabytes, which one string would hold twice over (its units are two bytes
+// as soon as one is not Latin-1) before being encoded at the write.
+const BLOCK = 1 << 20;
+class Utf8Blocks {
+  constructor() {
+    this.blocks = [];
+    this.block = null;
+    this.used = 0;
+  }
+
+  add(text) {
+    // No UTF-16 unit takes more than three bytes.
+    if (this.block === null || this.block.length - this.used < 3 * text.length) {
+      this.close();
+      this.block = Buffer.allocUnsafe(Math.max(BLOCK, 3 * text.length));
+    }
+    this.used += this.block.write(text, this.used);
+  }
+
+  close() {
+    if (this.block !== null && this.used > 0) this.blocks.push(this.block.subarray(0, this.used));
+    this.block = null;
+    this.used = 0;
+  }
+}
+
+// The lines of `refs` for the entries that match `filter` as UTF-8 buffers, or null when none
+// does. Each file's lines are joined and encoded as soon as they are made, so that their
+// pieces die young.
 function refsText(model, filter) {
-  const chunks = [];
+  const out = new Utf8Blocks();
+  let any = false;
   for (const file of model.files) {
     const lines = [];
     const ets = [];
@@ -718,9 +747,14 @@ function refsText(model, filter) {
       const w = widths[i];
       lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
     }
-    if (lines.length > 0) chunks.push(lines.join('\n'));
+    if (lines.length > 0) {
+      if (any) out.add('\n');
+      out.add(lines.join('\n'));
+      any = true;
+    }
   }
-  return chunks.length === 0 ? null : chunks.join('\n');
+  out.close();
+  return any ? out.blocks : null;
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
@@ -998,8 +1032,9 @@ function main() {
       if (pending === 0) process.exit();
     };
     warn(result.problems ?? [], written);
-    // Two writes: the output can be megabytes, which a concatenation would copy.
-    process.stdout.write(result.out);
+    // A text, or buffers that would make a large one: each is written as it is, since the
+    // output can be megabytes, which a concatenation would copy.
+    for (const piece of typeof result.out === 'string' ? [result.out] : result.out) process.stdout.write(piece);
     process.stdout.write('\n', written);
   } catch (error) {
     if (error instanceof UsageError) {
