@@ -386,8 +386,9 @@ function whyNoProjects(folder) {
 }
 
 // Everything below the workspace folder, as plain data. An element file reachable from
-// several products is read and parsed once. Problems with element files go to `problems`.
-function walk(q, workspace) {
+// several products is read and parsed once, and handed to `read`, when given, right then.
+// Problems with element files go to `problems`.
+function walk(q, workspace, read = null) {
   const files = new Map();
   const problems = new Map();
   const detector = q.ProjectDetector.create(workspace.url);
@@ -406,10 +407,12 @@ function walk(q, workspace) {
         if (!entry) {
           const filePath = localPath(file.getUri());
           const content = file.getContent();
-          entry = { name: path.basename(filePath), path: filePath, uri, content, refs: q.ElementJsonFileReference.findAll(file), places: [] };
+          const refs = q.ElementJsonFileReference.findAll(file);
+          entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
           files.set(uri, entry);
           const problem = surelyJson5(content) ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
+          if (read !== null) read(entry);
         }
         return entry;
       })
@@ -530,7 +533,7 @@ function directoryLines(lines, indent, directories) {
   for (const directory of directories) {
     lines.push(`${indent}${directory.name}${qualifierSummary(directory)}`);
     for (const file of directory.elementFiles) {
-      const count = file.refs.length === 0 ? 'no string entries' : `${file.refs.length} ${file.refs.length === 1 ? 'entry' : 'entries'}`;
+      const count = file.entryCount === 0 ? 'no string entries' : `${file.entryCount} ${file.entryCount === 1 ? 'entry' : 'entries'}`;
       lines.push(`${indent}  element/${file.name}  ${count}`);
     }
   }
@@ -582,7 +585,7 @@ const directoryJson = (directory) => ({
   kind: directory.kind,
   qualifiers: directory.qualifiers,
   elementFiles: directory.elementFiles.map((file) => ({
-    name: file.name, path: file.path, uri: file.uri, entries: file.refs.length,
+    name: file.name, path: file.path, uri: file.uri, entries: file.entryCount,
   })),
 });
 
@@ -698,63 +701,75 @@ const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <=
 const BLOCK = 1 << 20;
 class Utf8Blocks {
   constructor() {
-    this.blocks = [];
     this.block = null;
     this.used = 0;
   }
 
+  // The bytes of `text`, a view of the block they went into.
   add(text) {
     // No UTF-16 unit takes more than three bytes.
     if (this.block === null || this.block.length - this.used < 3 * text.length) {
-      this.close();
       this.block = Buffer.allocUnsafe(Math.max(BLOCK, 3 * text.length));
+      this.used = 0;
     }
-    this.used += this.block.write(text, this.used);
-  }
-
-  close() {
-    if (this.block !== null && this.used > 0) this.blocks.push(this.block.subarray(0, this.used));
-    this.block = null;
-    this.used = 0;
+    const start = this.used;
+    this.used += this.block.write(text, start);
+    return this.block.subarray(start, this.used);
   }
 }
 
-// The lines of `refs` for the entries that match `filter` as UTF-8 buffers, or null when none
-// does. Each file's lines are joined and encoded as soon as they are made, so that their
-// pieces die young.
-function refsText(model, filter) {
-  const out = new Utf8Blocks();
-  let any = false;
-  for (const file of model.files) {
-    const lines = [];
-    const ets = [];
-    const widths = [];
-    const json = [];
-    const rest = [];
-    const where = displayPath(file.path);
-    const texts = textsOf(file);
-    eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
-      const at = lineColumn(lineStartsOf(file), ref.getNameStart());
-      ets.push(etsForm);
-      json.push(jsonForm);
-      // $<type>:<name> is app.<type>.<name> less three ASCII columns.
-      widths.push(displayWidth(etsForm));
-      rest.push(`  ${texts.valueFull(ref)}  ${where}:${at.line}:${at.column}`);
-    });
-    const etsWidth = alignWidth(widths);
-    const jsonWidth = alignWidth(widths, 3);
-    for (let i = 0; i < ets.length; i += 1) {
-      const w = widths[i];
-      lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
-    }
-    if (lines.length > 0) {
-      if (any) out.add('\n');
-      out.add(lines.join('\n'));
-      any = true;
-    }
+// The lines of `refs` for the entries of one file that match `filter`, each ending in a line
+// break, or null when none does.
+function fileRefsText(file, filter) {
+  const lines = [];
+  const ets = [];
+  const widths = [];
+  const json = [];
+  const rest = [];
+  const where = displayPath(file.path);
+  const texts = textsOf(file);
+  eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
+    const at = lineColumn(lineStartsOf(file), ref.getNameStart());
+    ets.push(etsForm);
+    json.push(jsonForm);
+    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+    widths.push(displayWidth(etsForm));
+    rest.push(`  ${texts.valueFull(ref)}  ${where}:${at.line}:${at.column}`);
+  });
+  if (ets.length === 0) return null;
+  const etsWidth = alignWidth(widths);
+  const jsonWidth = alignWidth(widths, 3);
+  for (let i = 0; i < ets.length; i += 1) {
+    const w = widths[i];
+    lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
   }
-  out.close();
-  return any ? out.blocks : null;
+  lines.push('');
+  return lines.join('\n');
+}
+
+// The text of `refs` is made file by file as the walk reads them: each file's lines are
+// encoded at once, and its text, references and line index die young instead of living, and
+// being moved by the collector, until the end.
+function refsTextReader(filter) {
+  const out = new Utf8Blocks();
+  return (file) => {
+    const text = fileRefsText(file, filter);
+    file.refsText = text === null ? null : out.add(text);
+    Object.assign(file, { content: null, refs: null, texts: null, lineStarts: null });
+  };
+}
+
+// The encoded lines of the files in the order of the tree, in one buffer for one write, less
+// the last line break; null when no file has any.
+function refsText(model) {
+  const pieces = [];
+  let length = 0;
+  for (const file of model.files) {
+    if (!file.refsText) continue;
+    pieces.push(file.refsText);
+    length += file.refsText.length;
+  }
+  return length === 0 ? null : [Buffer.concat(pieces, length).subarray(0, length - 1)];
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
@@ -997,9 +1012,9 @@ function run(argv) {
     if (positionals.length > 1) throw new UsageError(`too many arguments for refs: ${positionals.slice(1).join(' ')} (give the workspace with -w)`);
     const [filter] = positionals;
     const workspace = resolveWorkspace(options.workspace);
-    const model = walk(loadAddon(), workspace);
-    const total = () => (filter === undefined ? 0 : model.files.reduce((sum, file) => sum + file.refs.length, 0));
-    const text = () => refsText(model, filter) ?? noEntriesText(model, filter, total());
+    const model = walk(loadAddon(), workspace, json ? null : refsTextReader(filter));
+    const total = () => (filter === undefined ? 0 : model.files.reduce((sum, file) => sum + file.entryCount, 0));
+    const text = () => refsText(model) ?? noEntriesText(model, filter, total());
     return { out: print(() => refsJson(workspace, filter, model), text), code: 0, problems: model.problems };
   }
 
