@@ -400,12 +400,18 @@ function walk(q, workspace, read = null) {
     for (const bad of irregularElementFiles(fsPathOf(elementDirectory))) {
       problems.set(bad.path, { path: bad.path, line: 1, column: 1, reason: bad.reason });
     }
+    // Files, directories and projects are sorted before they are read, so that the walk reads
+    // the files in the order of the tree.
     return q.ElementJsonFile.findAll(elementDirectory)
       .map((file) => {
+        const filePath = localPath(file.getUri());
+        return { file, filePath, name: path.basename(filePath) };
+      })
+      .sort(byName)
+      .map(({ file, filePath }) => {
         const uri = file.getUri().toString();
         let entry = files.get(uri);
         if (!entry) {
-          const filePath = localPath(file.getUri());
           const content = file.getContent();
           const refs = q.ElementJsonFileReference.findAll(file);
           entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
@@ -415,8 +421,7 @@ function walk(q, workspace, read = null) {
           if (read !== null) read(entry);
         }
         return entry;
-      })
-      .sort(byName);
+      });
   };
 
   const directoriesOf = (resource) => q.ResourceDirectory.findAll(resource)
@@ -424,6 +429,7 @@ function walk(q, workspace, read = null) {
       const directoryPath = fsPathOf(directory);
       const qualifiers = directory.getQualifiers();
       return {
+        directory,
         name: path.basename(directoryPath),
         path: directoryPath,
         uri: directory.getUri().toString(),
@@ -431,14 +437,15 @@ function walk(q, workspace, read = null) {
         qualifiers: Array.isArray(qualifiers)
           ? qualifiers.map((x) => ({ type: x.qualifier_type, value: x.qualifier_value }))
           : [],
-        elementFiles: elementFiles(directory),
       };
     })
-    .sort(directoryOrder);
+    .sort(directoryOrder)
+    .map(({ directory, ...found }) => ({ ...found, elementFiles: elementFiles(directory) }));
 
   const projects = q.Project.findAll(detector)
-    .map((project) => {
-      const projectPath = fsPathOf(project);
+    .map((project) => ({ project, path: fsPathOf(project) }))
+    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
+    .map(({ project, path: projectPath }) => {
       const listed = listedModuleNames(project);
       const productObjects = [];
       const modules = q.Module.findAll(project).map((module) => {
@@ -481,8 +488,7 @@ function walk(q, workspace, read = null) {
         modules,
         missingModules: missing,
       };
-    })
-    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+    });
 
   // Where each file was reached from, for the entries' context, in the order of the tree.
   const ordered = [];
@@ -759,17 +765,25 @@ function refsTextReader(filter) {
   };
 }
 
-// The encoded lines of the files in the order of the tree, in one buffer for one write, less
-// the last line break; null when no file has any.
+// The encoded lines of the files in the order of the tree, less the last line break, in as
+// few buffers as that order allows; null when no file has any. The walk reads the files in
+// that order, so those of one block follow each other in it.
 function refsText(model) {
   const pieces = [];
-  let length = 0;
   for (const file of model.files) {
-    if (!file.refsText) continue;
-    pieces.push(file.refsText);
-    length += file.refsText.length;
+    const bytes = file.refsText;
+    if (!bytes) continue;
+    const last = pieces[pieces.length - 1];
+    if (last && last.buffer === bytes.buffer && last.byteOffset + last.length === bytes.byteOffset) {
+      pieces[pieces.length - 1] = Buffer.from(last.buffer, last.byteOffset, last.length + bytes.length);
+    } else {
+      pieces.push(bytes);
+    }
   }
-  return length === 0 ? null : [Buffer.concat(pieces, length).subarray(0, length - 1)];
+  if (pieces.length === 0) return null;
+  const end = pieces.length - 1;
+  pieces[end] = pieces[end].subarray(0, pieces[end].length - 1);
+  return pieces;
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
