@@ -416,7 +416,8 @@ function walk(q, workspace, read = null) {
           const refs = q.ElementJsonFileReference.findAll(file);
           entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
           files.set(uri, entry);
-          const problem = surelyJson5(content) ? null : elementFileProblem(file, filePath, content);
+          entry.strictJson = surelyJson5(content);
+          const problem = entry.strictJson ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
           if (read !== null) read(entry);
         }
@@ -724,28 +725,86 @@ class Utf8Blocks {
   }
 }
 
+const PRINTABLE_ASCII = /^[\x20-\x7e]*$/;
+
 // The lines of `refs` for the entries of one file that match `filter`, each ending in a line
-// break, or null when none does.
+// break, or null when none does. It runs once for each of thousands of entries in a process
+// that ends soon after, mostly before the engine has optimized it: each step saved counts.
 function fileRefsText(file, filter) {
-  const lines = [];
+  const refs = file.refs;
+  const count = refs.length;
+  if (count === 0) return null;
+  const text = file.content;
+  // Without surrogate pairs, code-point offsets are UTF-16 offsets and texts are cut from the
+  // file's text rather than asked of each reference, which makes a new string every time.
+  const cut = !surrogatesIn(file);
+  const positions = new Array(4 * count);
+  let ordered = true;
+  for (let i = 0, end = 0; i < count; i += 1) {
+    const ref = refs[i];
+    const nameStart = ref.getNameStart();
+    const nameEnd = ref.getNameEnd();
+    const valueStart = ref.getValueStart();
+    const valueEnd = ref.getValueEnd();
+    positions[4 * i] = nameStart;
+    positions[4 * i + 1] = nameEnd;
+    positions[4 * i + 2] = valueStart;
+    positions[4 * i + 3] = valueEnd;
+    if (Math.min(nameStart, valueStart) < end) ordered = false;
+    end = Math.max(nameEnd, valueEnd);
+  }
+  // In strict JSON the entries of one type are the objects of one array, so between two
+  // entries of different types that array's ']' stands: with none between them, the next
+  // entry has the type of the one before, which then need not be asked for.
+  const sameType = cut && ordered && file.strictJson;
+  // In strict JSON every name is a string in double quotes.
+  const quoted = cut && file.strictJson;
+  const starts = lineStartsOf(file);
   const ets = [];
-  const widths = [];
   const json = [];
   const rest = [];
   const where = displayPath(file.path);
-  const texts = textsOf(file);
-  eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
-    const at = lineColumn(lineStartsOf(file), ref.getNameStart());
+  let type = '';
+  let bracket = -1;
+  let line = 0;
+  for (let i = 0; i < count; i += 1) {
+    const nameStart = positions[4 * i];
+    const nameEnd = positions[4 * i + 1];
+    const valueStart = positions[4 * i + 2];
+    const valueEnd = positions[4 * i + 3];
+    if (!sameType || i === 0) {
+      type = refs[i].getElementType();
+    } else {
+      const after = Math.max(positions[4 * i - 3], positions[4 * i - 1]);
+      if (bracket < after) {
+        bracket = text.indexOf(']', after);
+        if (bracket === -1) bracket = text.length;
+      }
+      if (bracket < Math.min(nameStart, valueStart)) type = refs[i].getElementType();
+    }
+    const name = quoted ? text.slice(nameStart + 1, nameEnd - 1) : cut ? unquoted(text.slice(nameStart, nameEnd)) : refs[i].getNameText();
+    const etsForm = `app.${type}.${name}`;
+    const jsonForm = `$${type}:${name}`;
+    if (filter !== undefined && !etsForm.includes(filter) && !jsonForm.includes(filter)) continue;
+    let at;
+    if (ordered) {
+      while (line + 1 < starts.length && starts[line + 1] <= nameStart) line += 1;
+      at = { line: line + 1, column: nameStart - starts[line] + 1 };
+    } else {
+      at = lineColumn(starts, nameStart);
+    }
     ets.push(etsForm);
     json.push(jsonForm);
-    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
-    widths.push(displayWidth(etsForm));
-    rest.push(`  ${texts.valueFull(ref)}  ${where}:${at.line}:${at.column}`);
-  });
+    rest.push(`  ${cut ? text.slice(valueStart, valueEnd) : refs[i].getValueFullText()}  ${where}:${at.line}:${at.column}`);
+  }
   if (ets.length === 0) return null;
+  // Widths as a terminal shows them; one look tells when they are all the lengths.
+  const widths = PRINTABLE_ASCII.test(ets.join('')) ? ets.map((form) => form.length) : ets.map(displayWidth);
   const etsWidth = alignWidth(widths);
   const jsonWidth = alignWidth(widths, 3);
+  const lines = [];
   for (let i = 0; i < ets.length; i += 1) {
+    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
     const w = widths[i];
     lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
   }

@@ -246,6 +246,9 @@ test('refs gives each entry the texts and forms the references give', (t) => {
     [`${element}/astral.json`]: '{\n "string": [{ "name": "\u{1F30A}w", "value": "\u{1F30A}" },\r\n  { "name": "x", "value": "y\u{1F30A}" }]\n}',
     [`${element}/broken.json`]: '{ "color": [{ "name": "c", "value": "#fff" }, { "name": "d", "value": }], "string": [{ "name": "e" "value": "f" }] }',
     [`${element}/twice.json`]: '{ "float": [{ "name": "a", "value": "1", "name": "b", "value": "2" }] }',
+    // Types change between arrays, brackets stand inside texts, a value may come first.
+    [`${element}/types.json`]: '{"string":[{"name":"s1","value":"[a]"},{"value":"]","name":"s2"}],"color":[{"name":"c1","value":"#000"}],"plural":[],"float":[{"name":"f1","value":"x"},{"name":"f2","value":"y"}],"boolean":[{"name":"b]","value":"]["}]}',
+    [`${element}/types5.json`]: "// ]\n{ string: [{ name: 'n1', value: 'v' }], 'color': [{ \"name\": \"k\", \"value\": \"w\" },], }",
   });
   for (const workspace of [tree.root, EXAMPLE]) {
     const refs = new Map();
@@ -272,7 +275,10 @@ test('refs gives each entry the texts and forms the references give', (t) => {
         [ref.toEtsFormat(), ref.toJsonFormat(), ref.getElementType(), ref.getNameText(), ref.getValueText(),
           ref.getNameStart(), ref.getNameEnd(), ref.getValueStart(), ref.getValueEnd()],
         `${e.path} #${at}`);
-      assert.ok(lines[i].startsWith(e.ets) && lines[i].includes(`  ${ref.getValueFullText()}  `), lines[i]);
+      // The line says the same, in columns.
+      const shown = path.relative(REPO, e.path).startsWith('..') ? e.path : path.relative(REPO, e.path);
+      const line = `${e.ets}  ${e.json}  ${ref.getValueFullText()}  ${shown}:${e.line}:${e.column}`;
+      assert.equal(lines[i].replace(/ {2,}/g, '  '), line.replace(/ {2,}/g, '  '));
     });
     assert.equal(entries.length, [...refs.values()].reduce((n, list) => n + list.length, 0));
   }
