@@ -700,7 +700,6 @@ const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidt
 const MAX_ALIGN = 48;
 const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
 
-const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <= MAX_ALIGN && w - less > most ? w - less : most), 0);
 
 // Text gathered as UTF-8 in large buffers, each piece encoded as soon as it is made: the output
 // of refs can be megabytes, which one string would hold twice over (its units are two bytes
@@ -799,9 +798,16 @@ function fileRefsText(file, filter) {
   }
   if (ets.length === 0) return null;
   // Widths as a terminal shows them; one look tells when they are all the lengths.
-  const widths = PRINTABLE_ASCII.test(ets.join('')) ? ets.map((form) => form.length) : ets.map(displayWidth);
-  const etsWidth = alignWidth(widths);
-  const jsonWidth = alignWidth(widths, 3);
+  const ascii = PRINTABLE_ASCII.test(ets.join(''));
+  const widths = new Array(ets.length);
+  let etsWidth = 0;
+  let jsonWidth = 0;
+  for (let i = 0; i < ets.length; i += 1) {
+    const w = ascii ? ets[i].length : displayWidth(ets[i]);
+    widths[i] = w;
+    if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
+    if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
+  }
   const lines = [];
   for (let i = 0; i < ets.length; i += 1) {
     // $<type>:<name> is app.<type>.<name> less three ASCII columns.
