@@ -1060,11 +1060,54 @@ function loadAddon() {
   return require('..');
 }
 
-// The warnings as one write; `done` is called once they have reached the operating system.
-function warn(problems, done) {
-  const text = problems.map((p) => `quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`).join('');
-  if (text === '') done();
-  else process.stderr.write(text, done);
+const warnings = (problems) => problems.map((p) => `quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`).join('');
+
+// A pause for a descriptor that takes no more for now.
+const PAUSE = new Int32Array(new SharedArrayBuffer(4));
+
+// Writes the texts and buffers `pieces` to descriptor `fd` (1 or 2), then calls `done`. A pipe,
+// a socket (what a Node parent's 'pipe' is) or a file is written straight to: making
+// process.stdout for a pipe costs about a tenth of Node's own start-up. Anything else (a
+// terminal, which on Windows wants its text converted) goes through the stream. A closed pipe
+// (quorvel refs | head) ends the output quietly.
+function writeOut(fd, pieces, done) {
+  if (pieces.length === 0) {
+    done();
+    return;
+  }
+  let direct = false;
+  try {
+    const stat = fs.fstatSync(fd);
+    direct = stat.isFIFO() || stat.isSocket() || stat.isFile();
+  } catch {
+    // No descriptor to look at: the stream says what it can.
+  }
+  if (!direct) {
+    const stream = fd === 1 ? process.stdout : process.stderr;
+    stream.on('error', (error) => {
+      if (error.code === 'EPIPE') process.exit();
+      throw error;
+    });
+    pieces.forEach((piece, i) => stream.write(piece, i === pieces.length - 1 ? done : undefined));
+    return;
+  }
+  try {
+    for (const piece of pieces) {
+      const bytes = typeof piece === 'string' ? Buffer.from(piece) : piece;
+      for (let at = 0; at < bytes.length;) {
+        try {
+          at += fs.writeSync(fd, bytes, at);
+        } catch (error) {
+          if (error.code !== 'EAGAIN') throw error;
+          Atomics.wait(PAUSE, 0, 0, 1);
+        }
+      }
+    }
+  } catch (error) {
+    if (error.code === 'EPIPE') process.exit();
+    throw error;
+  }
+  done();
 }
 
 function run(argv) {
@@ -1106,11 +1149,6 @@ function run(argv) {
 }
 
 function main() {
-  // A closed pipe (quorvel refs | head) ends the output quietly.
-  process.stdout.on('error', (error) => {
-    if (error.code === 'EPIPE') process.exit(process.exitCode ?? 0);
-    throw error;
-  });
   try {
     const result = run(process.argv.slice(2));
     if (result.serve) {
@@ -1125,11 +1163,11 @@ function main() {
       pending -= 1;
       if (pending === 0) process.exit();
     };
-    warn(result.problems ?? [], written);
+    const text = warnings(result.problems ?? []);
+    writeOut(2, text === '' ? [] : [text], written);
     // A text, or buffers that would make a large one: each is written as it is, since the
     // output can be megabytes, which a concatenation would copy.
-    for (const piece of typeof result.out === 'string' ? [result.out] : result.out) process.stdout.write(piece);
-    process.stdout.write('\n', written);
+    writeOut(1, [...(typeof result.out === 'string' ? [result.out] : result.out), '\n'], written);
   } catch (error) {
     if (error instanceof UsageError) {
       process.stderr.write(`quorvel: ${error.message}\n${USAGE}\n`);
