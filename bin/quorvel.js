@@ -758,14 +758,20 @@ function fileRefsText(file, filter) {
   const sameType = cut && ordered && file.strictJson;
   // In strict JSON every name is a string in double quotes.
   const quoted = cut && file.strictJson;
-  const starts = lineStartsOf(file);
+  // Lines are counted on the way, break by break, where every break is a \n and offsets are
+  // UTF-16 offsets; elsewhere the file's line index says.
+  const walked = ordered && cut && text.indexOf('\r') === -1;
+  const starts = walked ? null : lineStartsOf(file);
   const ets = [];
   const json = [];
-  const rest = [];
-  const where = displayPath(file.path);
+  const values = [];
+  const lines = [];
+  const columns = [];
   let type = '';
   let bracket = -1;
   let line = 0;
+  let lineStart = 0;
+  let lineEnd = walked ? text.indexOf('\n') : -1;
   for (let i = 0; i < count; i += 1) {
     const nameStart = positions[4 * i];
     const nameEnd = positions[4 * i + 1];
@@ -785,16 +791,26 @@ function fileRefsText(file, filter) {
     const etsForm = `app.${type}.${name}`;
     const jsonForm = `$${type}:${name}`;
     if (filter !== undefined && !etsForm.includes(filter) && !jsonForm.includes(filter)) continue;
-    let at;
-    if (ordered) {
+    if (walked) {
+      while (lineEnd !== -1 && lineEnd < nameStart) {
+        line += 1;
+        lineStart = lineEnd + 1;
+        lineEnd = text.indexOf('\n', lineStart);
+      }
+      lines.push(line + 1);
+      columns.push(nameStart - lineStart + 1);
+    } else if (ordered) {
       while (line + 1 < starts.length && starts[line + 1] <= nameStart) line += 1;
-      at = { line: line + 1, column: nameStart - starts[line] + 1 };
+      lines.push(line + 1);
+      columns.push(nameStart - starts[line] + 1);
     } else {
-      at = lineColumn(starts, nameStart);
+      const at = lineColumn(starts, nameStart);
+      lines.push(at.line);
+      columns.push(at.column);
     }
     ets.push(etsForm);
     json.push(jsonForm);
-    rest.push(`  ${cut ? text.slice(valueStart, valueEnd) : refs[i].getValueFullText()}  ${where}:${at.line}:${at.column}`);
+    values.push(cut ? text.slice(valueStart, valueEnd) : refs[i].getValueFullText());
   }
   if (ets.length === 0) return null;
   // Widths as a terminal shows them; one look tells when they are all the lengths.
@@ -808,14 +824,15 @@ function fileRefsText(file, filter) {
     if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
     if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
   }
-  const lines = [];
+  const where = displayPath(file.path);
+  const out = new Array(ets.length + 1);
   for (let i = 0; i < ets.length; i += 1) {
     // $<type>:<name> is app.<type>.<name> less three ASCII columns.
     const w = widths[i];
-    lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
+    out[i] = `${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}  ${values[i]}  ${where}:${lines[i]}:${columns[i]}`;
   }
-  lines.push('');
-  return lines.join('\n');
+  out[ets.length] = '';
+  return out.join('\n');
 }
 
 // The text of `refs` is made file by file as the walk reads them: each file's lines are

@@ -248,6 +248,9 @@ test('refs gives each entry the texts and forms the references give', (t) => {
     [`${element}/twice.json`]: '{ "float": [{ "name": "a", "value": "1", "name": "b", "value": "2" }] }',
     // Types change between arrays, brackets stand inside texts, a value may come first.
     [`${element}/types.json`]: '{"string":[{"name":"s1","value":"[a]"},{"value":"]","name":"s2"}],"color":[{"name":"c1","value":"#000"}],"plural":[],"float":[{"name":"f1","value":"x"},{"name":"f2","value":"y"}],"boolean":[{"name":"b]","value":"]["}]}',
+    // Line breaks of every kind, with no character outside the Basic Multilingual Plane.
+    [`${element}/lines.json`]: '{\n "string": [\n  { "name": "l1", "value": "a" },\n\n  {\n   "value": "b",\n   "name": "l2"\n  }\n ]\n}\n',
+    [`${element}/crlf.json`]: '{\r\n "string": [\r\n  { "name": "r1", "value": "a" },\r  {\r\n   "name": "r2", "value": "b" }\n ]\r\n}',
     [`${element}/types5.json`]: "// ]\n{ string: [{ name: 'n1', value: 'v' }], 'color': [{ \"name\": \"k\", \"value\": \"w\" },], }",
   });
   for (const workspace of [tree.root, EXAMPLE]) {
