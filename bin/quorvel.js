@@ -387,8 +387,11 @@ function whyNoProjects(folder) {
 
 // Everything below the workspace folder, as plain data. An element file reachable from
 // several products is read and parsed once, and handed to `read`, when given, right then.
-// Problems with element files go to `problems`.
+// Problems with element files go to `problems`. With `read` (the text of refs, which needs
+// only the files and their problems) what only the tree and the JSON show is left out: module
+// names, product settings, qualifiers and the reasons for missing modules.
 function walk(q, workspace, read = null) {
+  const whole = read === null;
   const files = new Map();
   const problems = new Map();
   const detector = q.ProjectDetector.create(workspace.url);
@@ -428,7 +431,7 @@ function walk(q, workspace, read = null) {
   const directoriesOf = (resource) => q.ResourceDirectory.findAll(resource)
     .map((directory) => {
       const directoryPath = fsPathOf(directory);
-      const qualifiers = directory.getQualifiers();
+      const qualifiers = whole ? directory.getQualifiers() : [];
       return {
         directory,
         name: path.basename(directoryPath),
@@ -447,23 +450,23 @@ function walk(q, workspace, read = null) {
     .map((project) => ({ project, path: fsPathOf(project) }))
     .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
     .map(({ project, path: projectPath }) => {
-      const listed = listedModuleNames(project);
+      const listed = whole ? listedModuleNames(project) : null;
       const productObjects = [];
       const modules = q.Module.findAll(project).map((module) => {
-        const { name, source } = moduleNameOf(module, listed);
+        const { name, source } = whole ? moduleNameOf(module, listed) : { name: '', source: null };
         const products = q.Product.findAll(module);
         productObjects.push(...products);
         return {
-          name: module.getModuleName(),
+          name: whole ? module.getModuleName() : '',
           displayName: name,
           nameSource: source,
           path: fsPathOf(module),
           uri: module.getUri().toString(),
           products: products.map((product) => ({
             name: product.getName(),
-            config: product.getCurrentTargetConfig(),
-            sourceDirectories: product.getSourceDirectories().map(localPath),
-            resourceDirectories: product.getResourceDirectories().map(localPath),
+            config: whole ? product.getCurrentTargetConfig() : null,
+            sourceDirectories: whole ? product.getSourceDirectories().map(localPath) : [],
+            resourceDirectories: whole ? product.getResourceDirectories().map(localPath) : [],
             resources: q.Resource.findAll(product).map((resource) => ({
               path: fsPathOf(resource),
               uri: resource.getUri().toString(),
@@ -473,7 +476,7 @@ function walk(q, workspace, read = null) {
         };
       });
       const foundPaths = new Set(modules.map((m) => path.resolve(m.path)));
-      const listedModules = project.getParsedBuildProfile().modules;
+      const listedModules = whole ? project.getParsedBuildProfile().modules : null;
       const missing = (Array.isArray(listedModules) ? listedModules : [])
         .filter((entry) => !(entry && typeof entry.srcPath === 'string' && foundPaths.has(path.resolve(projectPath, entry.srcPath))))
         .map((entry) => ({
