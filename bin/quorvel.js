@@ -386,8 +386,12 @@ function whyNoProjects(folder) {
 }
 
 // Everything below the workspace folder, as plain data. An element file reachable from
-// several products is read and parsed once. Problems with element files go to `problems`.
-function walk(q, workspace) {
+// several products is read and parsed once, and handed to `read`, when given, right then.
+// Problems with element files go to `problems`. With `read` (the text of refs, which needs
+// only the files and their problems) what only the tree and the JSON show is left out: module
+// names, product settings, qualifiers and the reasons for missing modules.
+function walk(q, workspace, read = null) {
+  const whole = read === null;
   const files = new Map();
   const problems = new Map();
   const detector = q.ProjectDetector.create(workspace.url);
@@ -399,28 +403,37 @@ function walk(q, workspace) {
     for (const bad of irregularElementFiles(fsPathOf(elementDirectory))) {
       problems.set(bad.path, { path: bad.path, line: 1, column: 1, reason: bad.reason });
     }
+    // Files, directories and projects are sorted before they are read, so that the walk reads
+    // the files in the order of the tree.
     return q.ElementJsonFile.findAll(elementDirectory)
       .map((file) => {
+        const filePath = localPath(file.getUri());
+        return { file, filePath, name: path.basename(filePath) };
+      })
+      .sort(byName)
+      .map(({ file, filePath }) => {
         const uri = file.getUri().toString();
         let entry = files.get(uri);
         if (!entry) {
-          const filePath = localPath(file.getUri());
           const content = file.getContent();
-          entry = { name: path.basename(filePath), path: filePath, uri, content, refs: q.ElementJsonFileReference.findAll(file), places: [] };
+          const refs = q.ElementJsonFileReference.findAll(file);
+          entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
           files.set(uri, entry);
-          const problem = surelyJson5(content) ? null : elementFileProblem(file, filePath, content);
+          entry.strictJson = surelyJson5(content);
+          const problem = entry.strictJson ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
+          if (read !== null) read(entry);
         }
         return entry;
-      })
-      .sort(byName);
+      });
   };
 
   const directoriesOf = (resource) => q.ResourceDirectory.findAll(resource)
     .map((directory) => {
       const directoryPath = fsPathOf(directory);
-      const qualifiers = directory.getQualifiers();
+      const qualifiers = whole ? directory.getQualifiers() : [];
       return {
+        directory,
         name: path.basename(directoryPath),
         path: directoryPath,
         uri: directory.getUri().toString(),
@@ -428,31 +441,32 @@ function walk(q, workspace) {
         qualifiers: Array.isArray(qualifiers)
           ? qualifiers.map((x) => ({ type: x.qualifier_type, value: x.qualifier_value }))
           : [],
-        elementFiles: elementFiles(directory),
       };
     })
-    .sort(directoryOrder);
+    .sort(directoryOrder)
+    .map(({ directory, ...found }) => ({ ...found, elementFiles: elementFiles(directory) }));
 
   const projects = q.Project.findAll(detector)
-    .map((project) => {
-      const projectPath = fsPathOf(project);
-      const listed = listedModuleNames(project);
+    .map((project) => ({ project, path: fsPathOf(project) }))
+    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0))
+    .map(({ project, path: projectPath }) => {
+      const listed = whole ? listedModuleNames(project) : null;
       const productObjects = [];
       const modules = q.Module.findAll(project).map((module) => {
-        const { name, source } = moduleNameOf(module, listed);
+        const { name, source } = whole ? moduleNameOf(module, listed) : { name: '', source: null };
         const products = q.Product.findAll(module);
         productObjects.push(...products);
         return {
-          name: module.getModuleName(),
+          name: whole ? module.getModuleName() : '',
           displayName: name,
           nameSource: source,
           path: fsPathOf(module),
           uri: module.getUri().toString(),
           products: products.map((product) => ({
             name: product.getName(),
-            config: product.getCurrentTargetConfig(),
-            sourceDirectories: product.getSourceDirectories().map(localPath),
-            resourceDirectories: product.getResourceDirectories().map(localPath),
+            config: whole ? product.getCurrentTargetConfig() : null,
+            sourceDirectories: whole ? product.getSourceDirectories().map(localPath) : [],
+            resourceDirectories: whole ? product.getResourceDirectories().map(localPath) : [],
             resources: q.Resource.findAll(product).map((resource) => ({
               path: fsPathOf(resource),
               uri: resource.getUri().toString(),
@@ -462,7 +476,7 @@ function walk(q, workspace) {
         };
       });
       const foundPaths = new Set(modules.map((m) => path.resolve(m.path)));
-      const listedModules = project.getParsedBuildProfile().modules;
+      const listedModules = whole ? project.getParsedBuildProfile().modules : null;
       const missing = (Array.isArray(listedModules) ? listedModules : [])
         .filter((entry) => !(entry && typeof entry.srcPath === 'string' && foundPaths.has(path.resolve(projectPath, entry.srcPath))))
         .map((entry) => ({
@@ -478,8 +492,7 @@ function walk(q, workspace) {
         modules,
         missingModules: missing,
       };
-    })
-    .sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+    });
 
   // Where each file was reached from, for the entries' context, in the order of the tree.
   const ordered = [];
@@ -530,7 +543,7 @@ function directoryLines(lines, indent, directories) {
   for (const directory of directories) {
     lines.push(`${indent}${directory.name}${qualifierSummary(directory)}`);
     for (const file of directory.elementFiles) {
-      const count = file.refs.length === 0 ? 'no string entries' : `${file.refs.length} ${file.refs.length === 1 ? 'entry' : 'entries'}`;
+      const count = file.entryCount === 0 ? 'no string entries' : `${file.entryCount} ${file.entryCount === 1 ? 'entry' : 'entries'}`;
       lines.push(`${indent}  element/${file.name}  ${count}`);
     }
   }
@@ -582,7 +595,7 @@ const directoryJson = (directory) => ({
   kind: directory.kind,
   qualifiers: directory.qualifiers,
   elementFiles: directory.elementFiles.map((file) => ({
-    name: file.name, path: file.path, uri: file.uri, entries: file.refs.length,
+    name: file.name, path: file.path, uri: file.uri, entries: file.entryCount,
   })),
 });
 
@@ -690,37 +703,172 @@ const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidt
 const MAX_ALIGN = 48;
 const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
 
-const alignWidth = (widths, less = 0) => widths.reduce((most, w) => (w - less <= MAX_ALIGN && w - less > most ? w - less : most), 0);
 
-// The lines of `refs` for the entries that match `filter`, or null when none does. Each file's
-// lines are joined as soon as they are made, so that their pieces die young.
-function refsText(model, filter) {
-  const chunks = [];
-  for (const file of model.files) {
-    const lines = [];
-    const ets = [];
-    const widths = [];
-    const json = [];
-    const rest = [];
-    const where = displayPath(file.path);
-    const texts = textsOf(file);
-    eachEntry(file, filter, (ref, type, name, etsForm, jsonForm) => {
-      const at = lineColumn(lineStartsOf(file), ref.getNameStart());
-      ets.push(etsForm);
-      json.push(jsonForm);
-      // $<type>:<name> is app.<type>.<name> less three ASCII columns.
-      widths.push(displayWidth(etsForm));
-      rest.push(`  ${texts.valueFull(ref)}  ${where}:${at.line}:${at.column}`);
-    });
-    const etsWidth = alignWidth(widths);
-    const jsonWidth = alignWidth(widths, 3);
-    for (let i = 0; i < ets.length; i += 1) {
-      const w = widths[i];
-      lines.push(`${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}${rest[i]}`);
-    }
-    if (lines.length > 0) chunks.push(lines.join('\n'));
+// Text gathered as UTF-8 in large buffers, each piece encoded as soon as it is made: the output
+// of refs can be megabytes, which one string would hold twice over (its units are two bytes
+// as soon as one is not Latin-1) before being encoded at the write.
+const BLOCK = 1 << 20;
+class Utf8Blocks {
+  constructor() {
+    this.block = null;
+    this.used = 0;
   }
-  return chunks.length === 0 ? null : chunks.join('\n');
+
+  // The bytes of `text`, a view of the block they went into.
+  add(text) {
+    // No UTF-16 unit takes more than three bytes.
+    if (this.block === null || this.block.length - this.used < 3 * text.length) {
+      this.block = Buffer.allocUnsafe(Math.max(BLOCK, 3 * text.length));
+      this.used = 0;
+    }
+    const start = this.used;
+    this.used += this.block.write(text, start);
+    return this.block.subarray(start, this.used);
+  }
+}
+
+const PRINTABLE_ASCII = /^[\x20-\x7e]*$/;
+
+// The lines of `refs` for the entries of one file that match `filter`, each ending in a line
+// break, or null when none does. It runs once for each of thousands of entries in a process
+// that ends soon after, mostly before the engine has optimized it: each step saved counts.
+function fileRefsText(file, filter) {
+  const refs = file.refs;
+  const count = refs.length;
+  if (count === 0) return null;
+  const text = file.content;
+  // Without surrogate pairs, code-point offsets are UTF-16 offsets and texts are cut from the
+  // file's text rather than asked of each reference, which makes a new string every time.
+  const cut = !surrogatesIn(file);
+  const positions = new Array(4 * count);
+  let ordered = true;
+  for (let i = 0, end = 0; i < count; i += 1) {
+    const ref = refs[i];
+    const nameStart = ref.getNameStart();
+    const nameEnd = ref.getNameEnd();
+    const valueStart = ref.getValueStart();
+    const valueEnd = ref.getValueEnd();
+    positions[4 * i] = nameStart;
+    positions[4 * i + 1] = nameEnd;
+    positions[4 * i + 2] = valueStart;
+    positions[4 * i + 3] = valueEnd;
+    if (Math.min(nameStart, valueStart) < end) ordered = false;
+    end = Math.max(nameEnd, valueEnd);
+  }
+  // In strict JSON the entries of one type are the objects of one array, so between two
+  // entries of different types that array's ']' stands: with none between them, the next
+  // entry has the type of the one before, which then need not be asked for.
+  const sameType = cut && ordered && file.strictJson;
+  // In strict JSON every name is a string in double quotes.
+  const quoted = cut && file.strictJson;
+  // Lines are counted on the way, break by break, where every break is a \n and offsets are
+  // UTF-16 offsets; elsewhere the file's line index says.
+  const walked = ordered && cut && text.indexOf('\r') === -1;
+  const starts = walked ? null : lineStartsOf(file);
+  const ets = [];
+  const json = [];
+  const values = [];
+  const lines = [];
+  const columns = [];
+  let type = '';
+  let bracket = -1;
+  let line = 0;
+  let lineStart = 0;
+  let lineEnd = walked ? text.indexOf('\n') : -1;
+  for (let i = 0; i < count; i += 1) {
+    const nameStart = positions[4 * i];
+    const nameEnd = positions[4 * i + 1];
+    const valueStart = positions[4 * i + 2];
+    const valueEnd = positions[4 * i + 3];
+    if (!sameType || i === 0) {
+      type = refs[i].getElementType();
+    } else {
+      const after = Math.max(positions[4 * i - 3], positions[4 * i - 1]);
+      if (bracket < after) {
+        bracket = text.indexOf(']', after);
+        if (bracket === -1) bracket = text.length;
+      }
+      if (bracket < Math.min(nameStart, valueStart)) type = refs[i].getElementType();
+    }
+    const name = quoted ? text.slice(nameStart + 1, nameEnd - 1) : cut ? unquoted(text.slice(nameStart, nameEnd)) : refs[i].getNameText();
+    const etsForm = `app.${type}.${name}`;
+    const jsonForm = `$${type}:${name}`;
+    if (filter !== undefined && !etsForm.includes(filter) && !jsonForm.includes(filter)) continue;
+    if (walked) {
+      while (lineEnd !== -1 && lineEnd < nameStart) {
+        line += 1;
+        lineStart = lineEnd + 1;
+        lineEnd = text.indexOf('\n', lineStart);
+      }
+      lines.push(line + 1);
+      columns.push(nameStart - lineStart + 1);
+    } else if (ordered) {
+      while (line + 1 < starts.length && starts[line + 1] <= nameStart) line += 1;
+      lines.push(line + 1);
+      columns.push(nameStart - starts[line] + 1);
+    } else {
+      const at = lineColumn(starts, nameStart);
+      lines.push(at.line);
+      columns.push(at.column);
+    }
+    ets.push(etsForm);
+    json.push(jsonForm);
+    values.push(cut ? text.slice(valueStart, valueEnd) : refs[i].getValueFullText());
+  }
+  if (ets.length === 0) return null;
+  // Widths as a terminal shows them; one look tells when they are all the lengths.
+  const ascii = PRINTABLE_ASCII.test(ets.join(''));
+  const widths = new Array(ets.length);
+  let etsWidth = 0;
+  let jsonWidth = 0;
+  for (let i = 0; i < ets.length; i += 1) {
+    const w = ascii ? ets[i].length : displayWidth(ets[i]);
+    widths[i] = w;
+    if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
+    if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
+  }
+  const where = displayPath(file.path);
+  const out = new Array(ets.length + 1);
+  for (let i = 0; i < ets.length; i += 1) {
+    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+    const w = widths[i];
+    out[i] = `${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}  ${values[i]}  ${where}:${lines[i]}:${columns[i]}`;
+  }
+  out[ets.length] = '';
+  return out.join('\n');
+}
+
+// The text of `refs` is made file by file as the walk reads them: each file's lines are
+// encoded at once, and its text, references and line index die young instead of living, and
+// being moved by the collector, until the end.
+function refsTextReader(filter) {
+  const out = new Utf8Blocks();
+  return (file) => {
+    const text = fileRefsText(file, filter);
+    file.refsText = text === null ? null : out.add(text);
+    Object.assign(file, { content: null, refs: null, texts: null, lineStarts: null });
+  };
+}
+
+// The encoded lines of the files in the order of the tree, less the last line break, in as
+// few buffers as that order allows; null when no file has any. The walk reads the files in
+// that order, so those of one block follow each other in it.
+function refsText(model) {
+  const pieces = [];
+  for (const file of model.files) {
+    const bytes = file.refsText;
+    if (!bytes) continue;
+    const last = pieces[pieces.length - 1];
+    if (last && last.buffer === bytes.buffer && last.byteOffset + last.length === bytes.byteOffset) {
+      pieces[pieces.length - 1] = Buffer.from(last.buffer, last.byteOffset, last.length + bytes.length);
+    } else {
+      pieces.push(bytes);
+    }
+  }
+  if (pieces.length === 0) return null;
+  const end = pieces.length - 1;
+  pieces[end] = pieces[end].subarray(0, pieces[end].length - 1);
+  return pieces;
 }
 
 // Why `refs` found nothing: the line printed in place of the entries.
@@ -932,8 +1080,54 @@ function loadAddon() {
   return require('..');
 }
 
-function warn(problems) {
-  for (const p of problems) process.stderr.write(`quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`);
+const warnings = (problems) => problems.map((p) => `quorvel: warning: ${displayPath(p.path)}:${p.line}:${p.column}: ${p.reason}\n`).join('');
+
+// A pause for a descriptor that takes no more for now.
+const PAUSE = new Int32Array(new SharedArrayBuffer(4));
+
+// Writes the texts and buffers `pieces` to descriptor `fd` (1 or 2), then calls `done`. A pipe,
+// a socket (what a Node parent's 'pipe' is) or a file is written straight to: making
+// process.stdout for a pipe costs about a tenth of Node's own start-up. Anything else (a
+// terminal, which on Windows wants its text converted) goes through the stream. A closed pipe
+// (quorvel refs | head) ends the output quietly.
+function writeOut(fd, pieces, done) {
+  if (pieces.length === 0) {
+    done();
+    return;
+  }
+  let direct = false;
+  try {
+    const stat = fs.fstatSync(fd);
+    direct = stat.isFIFO() || stat.isSocket() || stat.isFile();
+  } catch {
+    // No descriptor to look at: the stream says what it can.
+  }
+  if (!direct) {
+    const stream = fd === 1 ? process.stdout : process.stderr;
+    stream.on('error', (error) => {
+      if (error.code === 'EPIPE') process.exit();
+      throw error;
+    });
+    pieces.forEach((piece, i) => stream.write(piece, i === pieces.length - 1 ? done : undefined));
+    return;
+  }
+  try {
+    for (const piece of pieces) {
+      const bytes = typeof piece === 'string' ? Buffer.from(piece) : piece;
+      for (let at = 0; at < bytes.length;) {
+        try {
+          at += fs.writeSync(fd, bytes, at);
+        } catch (error) {
+          if (error.code !== 'EAGAIN') throw error;
+          Atomics.wait(PAUSE, 0, 0, 1);
+        }
+      }
+    }
+  } catch (error) {
+    if (error.code === 'EPIPE') process.exit();
+    throw error;
+  }
+  done();
 }
 
 function run(argv) {
@@ -960,9 +1154,9 @@ function run(argv) {
     if (positionals.length > 1) throw new UsageError(`too many arguments for refs: ${positionals.slice(1).join(' ')} (give the workspace with -w)`);
     const [filter] = positionals;
     const workspace = resolveWorkspace(options.workspace);
-    const model = walk(loadAddon(), workspace);
-    const total = () => (filter === undefined ? 0 : model.files.reduce((sum, file) => sum + file.refs.length, 0));
-    const text = () => refsText(model, filter) ?? noEntriesText(model, filter, total());
+    const model = walk(loadAddon(), workspace, json ? null : refsTextReader(filter));
+    const total = () => (filter === undefined ? 0 : model.files.reduce((sum, file) => sum + file.entryCount, 0));
+    const text = () => refsText(model) ?? noEntriesText(model, filter, total());
     return { out: print(() => refsJson(workspace, filter, model), text), code: 0, problems: model.problems };
   }
 
@@ -975,22 +1169,25 @@ function run(argv) {
 }
 
 function main() {
-  // A closed pipe (quorvel refs | head) ends the output quietly.
-  process.stdout.on('error', (error) => {
-    if (error.code === 'EPIPE') process.exit(process.exitCode ?? 0);
-    throw error;
-  });
   try {
     const result = run(process.argv.slice(2));
     if (result.serve) {
       require('../editor/server').startServer(process.stdin, process.stdout);
       return;
     }
-    warn(result.problems ?? []);
-    // Two writes: the output can be megabytes, which a concatenation would copy.
-    process.stdout.write(result.out);
-    process.stdout.write('\n');
     process.exitCode = result.code;
+    // The process ends as soon as everything is written: left to end by itself, Node would
+    // first take down, one by one, every object the walk made.
+    let pending = 2;
+    const written = () => {
+      pending -= 1;
+      if (pending === 0) process.exit();
+    };
+    const text = warnings(result.problems ?? []);
+    writeOut(2, text === '' ? [] : [text], written);
+    // A text, or buffers that would make a large one: each is written as it is, since the
+    // output can be megabytes, which a concatenation would copy.
+    writeOut(1, [...(typeof result.out === 'string' ? [result.out] : result.out), '\n'], written);
   } catch (error) {
     if (error instanceof UsageError) {
       process.stderr.write(`quorvel: ${error.message}\n${USAGE}\n`);

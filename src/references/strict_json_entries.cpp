@@ -279,8 +279,18 @@ class StrictScan {
   }
 
   // JSON's four whitespace characters only; the grammar takes more, which JSON refuses.
+  // Indentation goes eight spaces a step: element files are often half indentation.
   void skipWhitespace() noexcept {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    while (p_ != end_) {
+      const char c = *p_;
+      if (c == ' ') {
+        p_ += end_ - p_ >= 8 && load(p_) == ' ' * kOnes ? 8 : 1;
+      } else if (c == '\n' || c == '\r' || c == '\t') {
+        ++p_;
+      } else {
+        return;
+      }
+    }
   }
 
   [[nodiscard]] bool at(char c) const noexcept { return p_ != end_ && *p_ == c; }

@@ -69,6 +69,16 @@ std::size_t writeUtf16(std::string_view bytes, char16_t* out) noexcept {
   char16_t* unit = out;
   const char* const end = bytes.data() + bytes.size();
   for (const char* p = bytes.data(); p < end;) {
+    // Runs of ASCII eight bytes a step: most text, even in other scripts, is markup and space.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      for (int k = 0; k < 8; ++k) unit[k] = static_cast<unsigned char>(p[k]);
+      unit += 8;
+      p += 8;
+    }
+    if (p == end) break;
     const auto byte = static_cast<unsigned char>(*p);
     if (byte < 0x80) {
       *unit++ = byte;

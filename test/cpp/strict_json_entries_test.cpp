@@ -61,6 +61,9 @@ TEST(StrictJsonEntries, FindsWhatTheTreeFindsInUnusualStrictJson) {
       R"({"string":[{"name":"a","value":"x","extra":[{"name":"in","value":"side"}]}]})",
       R"({"string":[[{"name":"a","value":"x"}],{"inner":{"name":"b","value":"y"}}]})",
       R"({"string":[{"name":"a","value":"x"}]})" + std::string(1000, ' '),
+      "{\n" + std::string(17, ' ') + "\"string\"" + std::string(8, ' ') + "\t" +
+          std::string(9, ' ') + ":\r\n        [" + std::string(7, ' ') + entry +
+          std::string(8, ' ') + "]}" + std::string(15, ' '),
       R"([{"string":[{"name":"a","value":"x"}]}])",
       R"("just a string")",
       "123",

@@ -110,5 +110,29 @@ TEST(Utf8, Utf16ConversionAppendsCodeUnits) {
   }
 }
 
+// Runs of ASCII long enough for the eight-byte steps, broken at every alignment by every kind
+// of sequence, well-formed or not, give what decoding one code point at a time gives.
+TEST(Utf8, Utf16ConversionOfLongRunsMatchesOneCodePointAtATime) {
+  const std::string breaks[] = {"\u00FC", "\u6F6E", "\U0001F30A", "\xF0\x9F\x98", "\xFF", "\xC3"};
+  for (std::size_t before = 0; before < 20; ++before) {
+    for (const std::string& middle : breaks) {
+      const std::string bytes = std::string(before, 'a') + middle + std::string(before % 11, 'b');
+      std::u16string expected;
+      for (std::size_t i = 0; i < bytes.size();) {
+        const char32_t c = decode(bytes, i);
+        if (c < 0x10000) {
+          expected.push_back(static_cast<char16_t>(c));
+        } else {
+          expected.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+          expected.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+      }
+      std::u16string out;
+      appendUtf16(out, bytes);
+      EXPECT_EQ(out, expected) << testing::PrintToString(bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::utils::utf8

@@ -5,7 +5,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { spawnSync } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 
 const { useTree, projectProfile, moduleProfile } = require('./helpers/fixture');
@@ -246,6 +246,12 @@ test('refs gives each entry the texts and forms the references give', (t) => {
     [`${element}/astral.json`]: '{\n "string": [{ "name": "\u{1F30A}w", "value": "\u{1F30A}" },\r\n  { "name": "x", "value": "y\u{1F30A}" }]\n}',
     [`${element}/broken.json`]: '{ "color": [{ "name": "c", "value": "#fff" }, { "name": "d", "value": }], "string": [{ "name": "e" "value": "f" }] }',
     [`${element}/twice.json`]: '{ "float": [{ "name": "a", "value": "1", "name": "b", "value": "2" }] }',
+    // Types change between arrays, brackets stand inside texts, a value may come first.
+    [`${element}/types.json`]: '{"string":[{"name":"s1","value":"[a]"},{"value":"]","name":"s2"}],"color":[{"name":"c1","value":"#000"}],"plural":[],"float":[{"name":"f1","value":"x"},{"name":"f2","value":"y"}],"boolean":[{"name":"b]","value":"]["}]}',
+    // Line breaks of every kind, with no character outside the Basic Multilingual Plane.
+    [`${element}/lines.json`]: '{\n "string": [\n  { "name": "l1", "value": "a" },\n\n  {\n   "value": "b",\n   "name": "l2"\n  }\n ]\n}\n',
+    [`${element}/crlf.json`]: '{\r\n "string": [\r\n  { "name": "r1", "value": "a" },\r  {\r\n   "name": "r2", "value": "b" }\n ]\r\n}',
+    [`${element}/types5.json`]: "// ]\n{ string: [{ name: 'n1', value: 'v' }], 'color': [{ \"name\": \"k\", \"value\": \"w\" },], }",
   });
   for (const workspace of [tree.root, EXAMPLE]) {
     const refs = new Map();
@@ -272,7 +278,10 @@ test('refs gives each entry the texts and forms the references give', (t) => {
         [ref.toEtsFormat(), ref.toJsonFormat(), ref.getElementType(), ref.getNameText(), ref.getValueText(),
           ref.getNameStart(), ref.getNameEnd(), ref.getValueStart(), ref.getValueEnd()],
         `${e.path} #${at}`);
-      assert.ok(lines[i].startsWith(e.ets) && lines[i].includes(`  ${ref.getValueFullText()}  `), lines[i]);
+      // The line says the same, in columns.
+      const shown = path.relative(REPO, e.path).startsWith('..') ? e.path : path.relative(REPO, e.path);
+      const line = `${e.ets}  ${e.json}  ${ref.getValueFullText()}  ${shown}:${e.line}:${e.column}`;
+      assert.equal(lines[i].replace(/ {2,}/g, '  '), line.replace(/ {2,}/g, '  '));
     });
     assert.equal(entries.length, [...refs.values()].reduce((n, list) => n + list.length, 0));
   }
@@ -376,6 +385,38 @@ test('element files that give no entries are flagged on stderr, without changing
   }
   // The entries of well-formed parts still come through.
   assert.deepEqual(quorvelJson(['refs'], { cwd: tree.root }).entries.map((e) => e.ets).sort(), ['app.string.a', 'app.string.ok']);
+});
+
+test('output and warnings are the same through a pipe and into a file, and a pipe closed early ends the run quietly', async (t) => {
+  const element = 'entry/src/main/resources/base/element';
+  // Enough entries that the output outgrows what a pipe or a socket holds.
+  const entries = Array.from({ length: 40000 }, (_, i) => ({ name: `n${i}`, value: `\u6F6E ${i}` }));
+  const tree = useTree(t, {
+    'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+    'entry/build-profile.json5': moduleProfile(),
+    [`${element}/string.json`]: JSON.stringify({ string: entries }),
+    [`${element}/broken.json`]: '{ "string": [,] }',
+  });
+  const piped = quorvel(['refs'], { cwd: tree.root, maxBuffer: 1 << 26 });
+  assert.equal(piped.status, 0);
+  assert.equal(piped.stdout.split('\n').length, entries.length + 1);
+  assert.match(piped.stderr, /^quorvel: warning: .*broken\.json:1:14: not JSON5/);
+  const out = path.join(tree.root, 'out.txt');
+  const err = path.join(tree.root, 'err.txt');
+  const fds = [fs.openSync(out, 'w'), fs.openSync(err, 'w')];
+  const r = spawnSync(process.execPath, [BIN, 'refs'], { cwd: tree.root, stdio: ['ignore', ...fds] });
+  fds.forEach((fd) => fs.closeSync(fd));
+  assert.equal(r.status, 0);
+  assert.equal(fs.readFileSync(out, 'utf8'), piped.stdout);
+  assert.equal(fs.readFileSync(err, 'utf8'), piped.stderr);
+
+  const child = spawn(process.execPath, [BIN, 'refs'], { cwd: tree.root });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  child.stdout.once('data', () => child.stdout.destroy());
+  const [code, signal] = await new Promise((resolve) => child.on('close', (...end) => resolve(end)));
+  assert.deepEqual([code, signal], [0, null]);
+  assert.equal(stderr, piped.stderr);
 });
 
 test('the quick check of element files passes only texts the reader takes', async (t) => {

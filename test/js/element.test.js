@@ -261,6 +261,10 @@ test('ElementJsonFile.create tests the path it is given', async (t) => {
     const fixture = elementDirIn(t);
     const text = '\uFEFF{ "string": [ { "name": "gr\u00FC\u00DFe", "value": "\u{1F600}" } ] }\r\n';
     assert.equal(fileIn(fixture, 'text.json', text).file.getContent(), text);
+    // Long texts are decoded by the module itself: every script, at every alignment.
+    const pieces = ['x', ' '.repeat(7), '\u00FC', '\u6F6E\u6C50', '\u{1F30A}', '"abcdefgh"', '\u0800\uFFFF\u{10FFFF}'];
+    const long = Array.from({ length: 2000 }, (_, i) => pieces[(i * 5) % pieces.length].repeat(1 + (i % 3))).join('');
+    assert.equal(fileIn(fixture, 'long.json', long).file.getContent(), long);
     assert.equal(fileIn(fixture, 'empty.json', '').file.getContent(), '');
     const bad = path.join(fixture.dir, 'bad.json');
     fs.writeFileSync(bad, Buffer.from([0x7b, 0x22, 0xff, 0xfe, 0x22, 0x7d]));

@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 
 #include "binding/conversions/json_decoder.h"
 #include "utils/unicode/ascii.h"
+#include "utils/utf8.h"
 
 namespace quorvel::binding {
 
 namespace {
 
 using utils::json::JsonValue;
+
+// Texts from this many bytes on are decoded by the module rather than by the runtime.
+constexpr std::size_t kDecodedHere = 4096;
 
 const char* typeName(napi_valuetype type) {
   switch (type) {
@@ -137,6 +142,14 @@ napi_status createString(napi_env env, std::string_view text, napi_value* result
   // ASCII text is the same string read as Latin-1, which the runtime copies without decoding.
   if (utils::unicode::isAscii(text))
     return napi_create_string_latin1(env, text.data(), text.size(), result);
+  // A long text (a file's content) is decoded here, where runs of ASCII go eight bytes a
+  // step, and copied as UTF-16: the runtime's decoder reads it twice, a byte at a time. Both
+  // give each ill-formed subpart as U+FFFD.
+  if (text.size() >= kDecodedHere) {
+    const auto units = std::make_unique_for_overwrite<char16_t[]>(text.size());
+    const std::size_t written = utils::utf8::writeUtf16(text, units.get());
+    return napi_create_string_utf16(env, units.get(), written, result);
+  }
   return napi_create_string_utf8(env, text.data(), text.size(), result);
 }
 
