@@ -312,6 +312,40 @@ test('accessors', async (t) => {
   });
 });
 
+// Large profiles take other paths from the text to the value (room taken at once, buffers
+// that cross to JavaScript as they are, tables too large for the room in front of the value):
+// each must read as the json5 package reads it, on the first call and again once the
+// decoder knows the shapes.
+test('large profiles read as json5 reads them', async (t) => {
+  const JSON5 = require('json5');
+  const profile = (count, module) => {
+    const modules = Array.from({ length: count }, (_, i) => module(i));
+    return `{\n  app: { bundleName: "com.example.big", products: [] },\n  modules: [\n${modules.join(',\n')}\n  ],\n}\n`;
+  };
+  const cases = [
+    ['modules of one shape, with comments, hexadecimal numbers and fractions', profile(12000, (i) =>
+      `    { name: 'module_${i}', srcPath: "./features/module_${i}", // 模块 ${i}
+      targets: [{ name: "default", applyToProducts: ["default", 'tablet'], ratio: ${(i % 97) / 8}, id: 0x${(i * 7919).toString(16)} },],
+    }`)],
+    ['a shape of its own for every module', profile(6000, (i) =>
+      `    { srcPath: "./m${i}", k${i}a: ${i}, k${i}b: [true, null, false, -${i}.5e-3], k${i}c: { x${i}: "${i}" } }`)],
+    ['texts and keys beyond ASCII', profile(8000, (i) =>
+      `    { "名前": "モジュール${i}", "\u{1F600}${i % 7}": 'é${i}', srcPath: "./é/${i}", n: ${i} }`)],
+  ];
+  for (const [name, content] of cases) {
+    await t.test(name, (t) => {
+      const tree = useTree(t, { 'p/build-profile.json5': content });
+      const project = Project.create(detectorFor(tree.path('p')), tree.path('p'));
+      const expected = JSON5.parse(content);
+      const first = project.getParsedBuildProfile();
+      assert.deepStrictEqual(first, expected);
+      const second = project.getParsedBuildProfile();
+      assert.notEqual(second, first);
+      assert.deepStrictEqual(second, expected);
+    });
+  }
+});
+
 test('the project profile test', async (t) => {
   const cases = [
     ['"app" {} and "modules" []', '{ "app": {}, "modules": [] }', true],
