@@ -24,7 +24,8 @@ bool isProfileOfKind(const JsonValue& value, ProfileKind kind) {
 }
 
 std::optional<BuildProfile> loadBuildProfile(const std::string& path, ProfileKind kind) {
-  utils::fs::FileText text = utils::fs::readTextFile(path);
+  // The JSON5 reader fails on any byte that is not UTF-8, wherever it stands.
+  utils::fs::FileText text = utils::fs::readTextFile(path, utils::fs::Utf8Check::ByCaller);
   auto parsed = utils::json::parseJson5(text);
   if (!parsed || !isProfileOfKind(parsed.value(), kind)) return std::nullopt;
   return BuildProfile{std::move(text), std::move(parsed).value()};

@@ -399,6 +399,55 @@ TEST(Json5Reader, StringEscapes) {
   });
 }
 
+// Profiles are read without a check of their own that they are UTF-8: the reader must fail on
+// every ill-formed sequence, wherever in the text it stands.
+TEST(Json5Reader, EveryByteThatIsNotUtf8FailsTheRead) {
+  const std::vector<std::string> illFormed = {"\x80",
+                                              "\xBF",
+                                              "\xC0\x80",
+                                              "\xC1\xBF",
+                                              "\xC3",
+                                              "\xE0\x80\x80",
+                                              "\xED\xA0\x80",
+                                              "\xE4\xB8",
+                                              "\xF0\x80\x80\x80",
+                                              "\xF4\x90\x80\x80",
+                                              "\xF5\x80\x80\x80",
+                                              "\xFE",
+                                              "\xFF",
+                                              "\xE4\xB8\x41"};
+  // Where a byte may stand: X marks it.
+  const std::vector<std::string> places = {"X",
+                                           "X{}",
+                                           "{}X",
+                                           "{}\nX",
+                                           "{ X: 1 }",
+                                           "{ aX: 1 }",
+                                           "{ 'X': 1 }",
+                                           "{ \"X\": 1 }",
+                                           "['aX']",
+                                           "[\"X\"]",
+                                           "['a\\nX']",
+                                           "[1,X 2]",
+                                           "[1, 2X]",
+                                           "// X\n[]",
+                                           "[] // X",
+                                           "/* X */ []",
+                                           "[] /* X */",
+                                           "[/*\n X*/]",
+                                           "{ a: 'x', bX: 2 }"};
+  for (const std::string& sequence : illFormed) {
+    for (const std::string& place : places) {
+      std::string text = place;
+      text.replace(text.find('X'), 1, sequence);
+      SCOPED_TRACE(::testing::PrintToString(text));
+      const auto result = parseJson5(text);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, "invalid UTF-8");
+    }
+  }
+}
+
 // Plain runs of a string are scanned several bytes at a time: whatever ends a run must be
 // seen at any offset, for either quote, before and after an escape, with and without
 // bytes after it in the text.

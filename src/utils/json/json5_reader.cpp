@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -16,6 +17,30 @@
 namespace quorvel::utils::json {
 
 namespace {
+
+// Whether `a` and `b` hold the same bytes; texts of up to 16 bytes, as keys mostly are, are
+// compared in place.
+inline bool sameText(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  const auto half = [](const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  if (n >= 8 && n <= 16) {
+    return word(a.data()) == word(b.data()) && word(a.data() + n - 8) == word(b.data() + n - 8);
+  }
+  if (n >= 4 && n < 8) {
+    return half(a.data()) == half(b.data()) && half(a.data() + n - 4) == half(b.data() + n - 4);
+  }
+  return a == b;
+}
 
 // Builds the tree: values and keys wait on shared stacks until their container closes,
 // which then copies them into the storage in one block.
@@ -53,18 +78,27 @@ class TreeSink {
     const std::size_t count = values_.size() - frame.firstValue;
     const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
-    members_.clear();
     bool sorted = true;
     for (std::size_t i = 1; i < count && sorted; ++i) {
       sorted = keyBefore(keys[i - 1].text(), keys[i].text());
     }
+    // The members are written straight into the storage, unless they must be sorted.
+    JsonValue object;
     if (sorted) {
-      for (std::size_t i = 0; i < count; ++i) members_.push_back({keys[i], values[i]});
+      JsonMember* const members = storage_->members(count);
+      for (std::size_t i = 0; i < count; ++i) members[i] = {keys[i], values[i]};
+      object = JsonStorage::objectOf(members, count);
     } else if (count == lastUnsorted_.size() &&
                std::equal(keys, keys + count, lastUnsorted_.begin(),
                           [](JsonKey a, JsonKey b) { return a.sameCopy(b); })) {
-      for (const std::uint32_t at : lastPicked_) members_.push_back({keys[at], values[at]});
+      const std::size_t picked = lastPicked_.size();
+      JsonMember* const members = storage_->members(picked);
+      for (std::size_t i = 0; i < picked; ++i) {
+        members[i] = {keys[lastPicked_[i]], values[lastPicked_[i]]};
+      }
+      object = JsonStorage::objectOf(members, picked);
     } else {
+      members_.clear();
       // Sorts the members' places. Stable, so that of equal keys the last one written comes
       // last and wins.
       order_.resize(count);
@@ -90,10 +124,11 @@ class TreeSink {
         members_.push_back({keys[at], values[at]});
       }
       lastUnsorted_.assign(keys, keys + count);
+      object = storage_->object(members_);
     }
     keys_.resize(frame.firstKey);
     values_.resize(frame.firstValue);
-    values_.push_back(storage_->object(members_));
+    values_.push_back(object);
   }
 
   JsonDocument take() { return {std::move(storage_), values_.back()}; }
@@ -113,7 +148,7 @@ class TreeSink {
                               static_cast<unsigned char>(name.back())) %
                              recentKeys_.size();
     JsonKey& recent = recentKeys_[slot];
-    if (recent.text() != name) recent = storage_->key(name);
+    if (!sameText(recent.text(), name)) recent = storage_->key(name);
     return recent;
   }
 
