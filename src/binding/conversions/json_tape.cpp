@@ -47,6 +47,33 @@ void faultInRoom(void* room, std::size_t bytes) noexcept {
   if (bytes >= utils::memory::kLargeBlockBytes) platform::prefault(room, bytes);
 }
 
+// Copies `text` to `out` when it is ASCII; whether it is. Up to 16 bytes are read and written
+// a word or two at a time, the words overlapping when the text is shorter.
+inline bool copyIfAscii(std::string_view text, char* out) noexcept {
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+    return ((head | tail) & kHighs) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    return ((head | tail) & static_cast<std::uint32_t>(kHighs)) == 0;
+  }
+  if (!utils::unicode::isAscii(text)) return false;
+  if (n != 0) std::memcpy(out, p, n);
+  return true;
+}
+
 // A shape's signature: the length and bytes of each key in turn.
 void appendToSignature(std::string& signature, std::string_view key) {
   const auto length = static_cast<std::uint32_t>(key.size());
@@ -88,6 +115,15 @@ class TapeBuilder {
 
  protected:
   void text(std::string_view value) {
+    // Most texts are short and ASCII: copied to the pool as they are checked.
+    const std::size_t start = tape_.ascii.size();
+    const std::size_t size = value.size();
+    if (size <= kMostPoolUnits - start && copyIfAscii(value, tape_.ascii.room(size))) {
+      tape_.ascii.grow_by(size);
+      tape_.ops.push_back(kTapeAsciiText, static_cast<std::int32_t>(start),
+                          static_cast<std::int32_t>(start + size));
+      return;
+    }
     const std::optional<Placed> placed = place(value);
     if (!placed) {
       full_ = true;

@@ -106,6 +106,14 @@ class TapeBuffer {
   void truncate(std::size_t size) noexcept {
     if (size < size_) size_ = size;
   }
+  // Room for `count` more items at the end, to write and then add with grow_by().
+  T* room(std::size_t count) {
+    if (capacity_ - size_ < count) [[unlikely]] {
+      grow(count);
+    }
+    return data_ + size_;
+  }
+  void grow_by(std::size_t count) noexcept { size_ += count; }
   // Makes an empty buffer `count` items long without writing them, as room to fill later.
   void skip(std::size_t count) {
     reserve(count);
