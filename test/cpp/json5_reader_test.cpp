@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
@@ -148,6 +150,35 @@ TEST(Json5Reader, NumberRepresentations) {
       {".e1", std::nullopt, "invalid number"},
       {"Inf", std::nullopt, "invalid number"},
   });
+}
+
+// Short decimal fractions are read without from_chars: every one must still be the nearest
+// double, bit for bit what from_chars gives, on either side of the length where the reader
+// hands over to it.
+TEST(Json5Reader, DecimalFractionsReadAsTheNearestDouble) {
+  std::mt19937_64 random(22);
+  for (int round = 0; round < 100000; ++round) {
+    const int digits = 1 + static_cast<int>(random() % 18);
+    std::string literal = random() % 2 ? "-" : "";
+    std::string whole, fraction;
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 1));
+    for (int i = 0; i < digits; ++i) {
+      (i < point ? whole : fraction) += static_cast<char>('0' + random() % 10);
+    }
+    std::string body = whole + "." + fraction;
+    if (body.front() == '0' && body.size() > 1 && body[1] != '.') body.front() = '1';
+    literal += body;
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(literal.data(), literal.data() + literal.size(), expected).ec,
+              std::errc())
+        << literal;
+    const auto result = parseJson5(literal);
+    ASSERT_TRUE(result) << literal << ": " << describe(result);
+    ASSERT_EQ(result->kind(), JsonValue::Kind::Double) << literal;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(result->asDouble()),
+              std::bit_cast<std::uint64_t>(expected))
+        << literal;
+  }
 }
 
 TEST(Json5Reader, OneBadNumberFailsTheWholeText) {

@@ -11,6 +11,7 @@
 // stores what it is given.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -39,12 +40,32 @@ constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
+// The value of each byte as a hexadecimal digit, -1 for a byte that is none.
+inline constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> values{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    values[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                       : std::int8_t{-1};
+  }
+  return values;
+}();
+
 inline int hexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return kHexValue[static_cast<unsigned char>(c)];
 }
+
+// 10^k for the k whose power a double holds exactly.
+inline constexpr std::array<double, 23> kExactPowersOfTen = [] {
+  std::array<double, 23> powers{};
+  double power = 1;
+  for (double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 inline bool isSpace(char32_t c) noexcept {
   switch (c) {
@@ -337,6 +358,10 @@ class Json5Parser {
       return true;
     }
     double value = 0;
+    if (exactDecimal(first, last, value)) {
+      sink_.number(value);
+      return true;
+    }
     const auto result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
       if (!isUnderflow(start, exponent)) return fail(start, "non-finite number");
@@ -345,6 +370,30 @@ class Json5Parser {
       return fail(start, "invalid number");
     }
     sink_.number(value);
+    return true;
+  }
+
+  // The value of a decimal literal without exponent of at most 15 digits, of which at most
+  // 22 after the point, as digits / 10^k: both are doubles exactly, so the one rounding of
+  // the division gives the nearest double, as from_chars does. False for any other literal.
+  static bool exactDecimal(const char* first, const char* last, double& value) noexcept {
+    const bool negative = *first == '-';
+    const char* p = negative ? first + 1 : first;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; p < last; ++p) {
+      if (*p == '.') {
+        fraction = 0;
+        continue;
+      }
+      if (!isDigit(*p) || ++count > 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (fraction >= 0) ++fraction;
+    }
+    const double magnitude = static_cast<double>(digits) /
+                             kExactPowersOfTen[static_cast<std::size_t>(std::max(fraction, 0))];
+    value = negative ? -magnitude : magnitude;
     return true;
   }
 
