@@ -680,6 +680,21 @@ test('real workspaces', async (t) => {
       ['product/default', 'common', 'feature/cust', 'product/wearable'].map((m) => hostPath(path.join(root, 'call/CallSetting', m))));
   });
 
+  await t.test('every project and module profile reads as json5 reads it', () => {
+    const example = Project.findAll(ProjectDetector.create(fileUrl(path.join(__dirname, '..', '..', 'examples', 'workspace'))));
+    assert.equal(example.length, 1);
+    let modules = 0;
+    for (const project of [...projects, ...example]) {
+      const profiles = [project, ...Module.findAll(project)];
+      modules += profiles.length - 1;
+      for (const holder of profiles) {
+        const file = nativePath(holder.getBuildProfileUri().fsPath());
+        assert.deepStrictEqual(holder.getParsedBuildProfile(), JSON5.parse(fs.readFileSync(file, 'utf8')), file);
+      }
+    }
+    assert.ok(modules > 50, 'the test data holds dozens of modules');
+  });
+
   await t.test('products and resource roots of a module with configured targets', () => {
     const entryDir = path.join(root, 'harmonydemo', 'entry');
     const entry = Module.findAll(byDir.get(path.join(root, 'harmonydemo')))[0];
