@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "read_file.h"
+#include "utils/json/json5_parser.h"
+#include "utils/json/json_storage.h"
 
 namespace quorvel::utils::json {
 namespace {
@@ -727,6 +729,64 @@ TEST(Json5Reader, ArbitraryInputNeverCrashes) {
       EXPECT_GE(result.error().column, 1u);
       EXPECT_FALSE(result.error().message.empty());
     }
+  }
+}
+
+// The scanners that pass many bytes at once stop where a byte-by-byte loop stops, from every
+// start and for every bound, across the lengths where they hand over to narrower steps.
+TEST(Json5Reader, WideScannersStopWhereBytewiseOnesDo) {
+  namespace d = json5_detail;
+  std::mt19937 random(2212);
+  const std::string alphabet = std::string("aZ_$09 \t\n\r\v\f'\"\\/:{-.") + "\x80\xC3\xFF";
+  const auto bytewise = [](const char* p, const char* end, auto continues) {
+    while (p < end && continues(static_cast<unsigned char>(*p))) ++p;
+    return p;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 48, ' ');
+    for (char& c : text) {
+      // Mostly long runs of one kind, so that the wide steps see whole blocks of it.
+      c = random() % 3 ? (round % 2 ? 'k' : ' ') : alphabet[random() % alphabet.size()];
+    }
+    const char* const begin = text.data();
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      const char* const end = begin + text.size() - random() % (text.size() - from + 1);
+      const char* const p = begin + from;
+      for (const char quote : {'"', '\''}) {
+        EXPECT_EQ(d::endOfStringRun(p, end, quote),
+                  bytewise(p, end,
+                           [quote](unsigned char c) {
+                             return c != static_cast<unsigned char>(quote) && c != '\\' &&
+                                    c != '\n' && c != '\r' && c < 0x80;
+                           }))
+            << text << " from " << from;
+      }
+      EXPECT_EQ(d::endOfAsciiIdentifier(p, end),
+                bytewise(p, end,
+                         [](unsigned char c) {
+                           return c < 0x80 && (d::isAsciiIdStart(static_cast<char>(c)) ||
+                                               d::isDigit(static_cast<char>(c)));
+                         }))
+          << text << " from " << from;
+      EXPECT_EQ(d::endOfAsciiSpace(p, end), bytewise(p, end,
+                                                     [](unsigned char c) {
+                                                       return c == ' ' || c == '\t' || c == '\n' ||
+                                                              c == '\r' || c == '\v' || c == '\f';
+                                                     }))
+          << text << " from " << from;
+    }
+  }
+}
+
+TEST(Json5Reader, ShortCopiesCopyEveryByteAndNoMore) {
+  std::string source(40, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('A' + i);
+  for (std::size_t size = 0; size <= source.size(); ++size) {
+    std::string target(source.size() + 8, '.');
+    copyBytes(target.data() + 4, source.data(), size);
+    EXPECT_EQ(target, std::string(4, '.') + source.substr(0, size) +
+                          std::string(source.size() + 4 - size, '.'))
+        << size;
   }
 }
 

@@ -93,11 +93,35 @@ T* JsonStorage::allocate(std::size_t count) {
   return static_cast<T*>(allocateBytes(count * sizeof(T)));
 }
 
+// Copies `size` bytes; up to 16, as most keys and short strings are, in two words or halves
+// that may overlap instead of a call.
+inline void copyBytes(char* to, const char* from, std::size_t size) noexcept {
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 inline std::string_view JsonStorage::copy(std::string_view text) {
   const std::uint32_t size = sizeOf(text.size());
   if (size == 0) return {};
   char* chars = allocate<char>(size);
-  std::memcpy(chars, text.data(), size);
+  copyBytes(chars, text.data(), size);
   return {chars, size};
 }
 
@@ -106,7 +130,7 @@ inline JsonKey JsonStorage::key(std::string_view text) {
   if (size == 0) return {};
   char* bytes = allocate<char>(sizeof size + size);
   std::memcpy(bytes, &size, sizeof size);
-  std::memcpy(bytes + sizeof size, text.data(), size);
+  copyBytes(bytes + sizeof size, text.data(), size);
   return JsonKey(bytes + sizeof size);
 }
 
