@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -776,6 +777,37 @@ TEST(Json5Reader, WideScannersStopWhereBytewiseOnesDo) {
           << text << " from " << from;
     }
   }
+}
+
+// A document that views its text reads as one that copies it, and keeps the text alive
+// after every other holder let it go (the sanitizer build sees a read of freed memory).
+TEST(Json5Reader, ADocumentViewingItsTextKeepsIt) {
+  const std::string texts[] = {
+      R"({a: "plain", b: 'single', c: "esc\u0041ped", d: ["", "x\
+y", "ü中"], "q": "last"})",
+      R"(["one", "two", "one", "", 'it\'s'])",
+      R"("a lone string")",
+  };
+  for (const std::string& source : texts) {
+    auto owner = std::make_shared<const std::string>(source);
+    auto viewing = parseJson5(*owner, owner);
+    ASSERT_TRUE(viewing) << source;
+    owner.reset();
+    auto copying = parseJson5(source);
+    ASSERT_TRUE(copying) << source;
+    EXPECT_EQ(*viewing, *copying) << source;
+  }
+  auto owner = std::make_shared<const std::string>(R"({k: "in the text"})");
+  const std::string_view text = *owner;
+  auto document = parseJson5(text, owner);
+  ASSERT_TRUE(document);
+  const std::string_view value = document->find("k")->asString();
+  EXPECT_EQ(value, "in the text");
+  EXPECT_GE(value.data(), text.data());
+  EXPECT_LT(value.data(), text.data() + text.size());
+  owner.reset();
+  const JsonDocument kept = *document;
+  EXPECT_EQ(std::string(kept.find("k")->asString()), "in the text");
 }
 
 TEST(Json5Reader, ShortCopiesCopyEveryByteAndNoMore) {

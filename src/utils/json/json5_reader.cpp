@@ -46,9 +46,16 @@ inline bool sameText(std::string_view a, std::string_view b) noexcept {
 // which then copies them into the storage in one block.
 class TreeSink {
  public:
-  explicit TreeSink(std::size_t textSize)
-      // A document takes about twice its text; the first chunk is sized to hold most.
-      : storage_(std::make_shared<JsonStorage>(2 * textSize + 64)) {
+  // With an `owner` of `text`, strings that stand in the text as they read are viewed there.
+  TreeSink(std::string_view text, std::shared_ptr<const void> owner)
+      // A document takes about twice its text (less when it views its strings there); the
+      // first chunk is sized to hold most.
+      : storage_(
+            std::make_shared<JsonStorage>((owner ? 3 * text.size() / 2 : 2 * text.size()) + 64)) {
+    if (owner) {
+      viewed_ = text;
+      storage_->keep(std::move(owner));
+    }
     // Enough for a typical build profile without regrowing.
     values_.reserve(64);
     keys_.reserve(32);
@@ -58,7 +65,12 @@ class TreeSink {
   void boolean(bool b) { values_.push_back(JsonStorage::boolean(b)); }
   void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
   void number(double d) { values_.push_back(JsonStorage::number(d)); }
-  void string(std::string_view value) { values_.push_back(storage_->string(value)); }
+  void string(std::string_view value) {
+    // A view into the text starts within it (a string with escapes is in the parser's room).
+    const bool inText =
+        value.data() >= viewed_.data() && value.data() < viewed_.data() + viewed_.size();
+    values_.push_back(inText ? storage_->stringViewing(value) : storage_->string(value));
+  }
   void key(std::string_view name) { keys_.push_back(kept(name)); }
   void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
   void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
@@ -153,6 +165,7 @@ class TreeSink {
   }
 
   std::shared_ptr<JsonStorage> storage_;
+  std::string_view viewed_;  // the text that strings may view, when its owner is kept
   std::array<JsonKey, 64> recentKeys_{};
   std::vector<JsonValue> values_;
   std::vector<JsonKey> keys_;
@@ -168,7 +181,12 @@ class TreeSink {
 }  // namespace
 
 Expected<JsonDocument, Json5Error> parseJson5(std::string_view text) {
-  TreeSink sink(text.size());
+  return parseJson5(text, nullptr);
+}
+
+Expected<JsonDocument, Json5Error> parseJson5(std::string_view text,
+                                              std::shared_ptr<const void> owner) {
+  TreeSink sink(text, std::move(owner));
   if (auto error = parseJson5Into(text, sink)) return unexpected(std::move(*error));
   return sink.take();
 }

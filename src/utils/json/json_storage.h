@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "utils/json/json_value.h"
@@ -36,6 +37,10 @@ class JsonStorage {
   [[nodiscard]] JsonKey key(std::string_view text);
   // A string value of a copy of `text`.
   [[nodiscard]] JsonValue string(std::string_view text);
+  // A string value that views `text` where it is: text that the owner given to keep() holds,
+  // so that it stays there, unchanged, while the storage lives.
+  [[nodiscard]] JsonValue stringViewing(std::string_view text);
+  void keep(std::shared_ptr<const void> owner) noexcept { owner_ = std::move(owner); }
   // An array of copies of `elements`, which must live here already (or hold no storage).
   [[nodiscard]] JsonValue array(std::span<const JsonValue> elements);
   // An object of copies of `members`: sorted by key, keys unique, all living here already
@@ -65,6 +70,7 @@ class JsonStorage {
   void faultAhead() noexcept;
 
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::shared_ptr<const void> owner_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
   // How far the chunk being carved is faulted in ahead of use: its end for a small chunk.
@@ -138,6 +144,10 @@ inline JsonValue JsonStorage::string(std::string_view text) {
   const std::string_view copied = copy(text);
   return {
       JsonValue::Kind::String, {.chars = copied.data()}, static_cast<std::uint32_t>(copied.size())};
+}
+
+inline JsonValue JsonStorage::stringViewing(std::string_view text) {
+  return {JsonValue::Kind::String, {.chars = text.data()}, sizeOf(text.size())};
 }
 
 inline JsonValue JsonStorage::array(std::span<const JsonValue> elements) {
