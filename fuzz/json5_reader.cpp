@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,6 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkValue(*parsed, quorvel::utils::utf8::isValid(text));
     const quorvel::utils::json::JsonDocument copy = *parsed;
     FUZZ_CHECK(copy == *parsed, "a copy differs from its original");
+  }
+  // A document that views its text reads as one that copies it, and outlives every other
+  // holder of that text.
+  auto owner = std::make_shared<const std::string>(text);
+  auto viewing = quorvel::utils::json::parseJson5(*owner, owner);
+  owner.reset();
+  FUZZ_CHECK(viewing.hasValue() == parsed.hasValue(), "viewing the text changes the outcome");
+  if (parsed) {
+    FUZZ_CHECK(*viewing == *parsed, "a document viewing its text differs from a copying one");
   } else {
     FUZZ_CHECK(parsed.error().line >= 1 && parsed.error().column >= 1, "position not 1-based");
     FUZZ_CHECK(!parsed.error().message.empty(), "failure without a message");

@@ -24,13 +24,15 @@ bool isProfileOfKind(const JsonValue& value, ProfileKind kind) {
 }
 
 std::optional<BuildProfile> loadBuildProfile(const std::string& path, ProfileKind kind) {
-  utils::fs::FileText text = utils::fs::readTextFile(path);
-  auto parsed = utils::json::parseJson5(text);
+  // The JSON5 reader fails on any byte that is not UTF-8, wherever it stands.
+  auto text = std::make_shared<const utils::fs::FileText>(
+      utils::fs::readTextFile(path, utils::fs::Utf8Check::ByCaller));
+  auto parsed = utils::json::parseJson5(*text, text);
   if (!parsed || !isProfileOfKind(parsed.value(), kind)) return std::nullopt;
   return BuildProfile{std::move(text), std::move(parsed).value()};
 }
 
-void reloadBuildProfile(std::string_view directory, ProfileKind kind, utils::fs::FileText& text,
+void reloadBuildProfile(std::string_view directory, ProfileKind kind, ProfileText& text,
                         utils::json::JsonDocument& parsed) {
   std::optional<BuildProfile> profile = loadBuildProfile(buildProfilePath(directory), kind);
   if (!profile) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,12 @@ namespace quorvel::build_profile {
 
 enum class ProfileKind : std::uint8_t { Project, Module };
 
+// A profile's whole text, shared with the parsed value, which views its strings there.
+using ProfileText = std::shared_ptr<const utils::fs::FileText>;
+
 // A profile as read: the whole text, and that text parsed; both from one read.
 struct BuildProfile {
-  utils::fs::FileText text;
+  ProfileText text;
   utils::json::JsonDocument parsed;
 };
 
@@ -34,7 +38,7 @@ struct BuildProfile {
 
 // Reads the profile of `directory` again and, only when it is a valid profile of `kind`,
 // replaces `text` and `parsed` together; otherwise leaves both as they were.
-void reloadBuildProfile(std::string_view directory, ProfileKind kind, utils::fs::FileText& text,
+void reloadBuildProfile(std::string_view directory, ProfileKind kind, ProfileText& text,
                         utils::json::JsonDocument& parsed);
 
 }  // namespace quorvel::build_profile

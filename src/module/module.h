@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_profile/build_profile.h"
 #include "utils/fs/file_system.h"
 #include "utils/json/json_document.h"
 #include "utils/uri/uri.h"
@@ -17,8 +18,8 @@ struct Module {
   std::string name;  // the profile's top-level "name" when made; reload keeps it
   utils::uri::Uri uri;
   utils::uri::Uri buildProfileUri;
-  utils::fs::FileText buildProfileContent;
-  utils::json::JsonDocument parsedBuildProfile;  // always a module profile
+  build_profile::ProfileText buildProfileContent;  // never null
+  utils::json::JsonDocument parsedBuildProfile;    // always a module profile
 
   // `path` is a file-system path or URL, read as Uri::file reads it. The directory itself
   // is not looked at: nothing only when no module profile can be read below it.

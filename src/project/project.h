@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_profile/build_profile.h"
 #include "utils/fs/file_system.h"
 #include "utils/json/json_document.h"
 #include "utils/uri/uri.h"
@@ -16,8 +17,8 @@ namespace quorvel::project {
 struct Project {
   utils::uri::Uri uri;
   utils::uri::Uri buildProfileUri;
-  utils::fs::FileText buildProfileContent;
-  utils::json::JsonDocument parsedBuildProfile;  // always a project profile
+  build_profile::ProfileText buildProfileContent;  // never null
+  utils::json::JsonDocument parsedBuildProfile;    // always a project profile
 
   // `path` is read as Uri::file reads it, neither cleaned nor made absolute. Nothing when
   // its file-system path (links followed) is not a directory or holds no project profile.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -83,7 +84,8 @@ JsonDocument tapeJson(
   }
   members.emplace_back("keyTable", integers(t.keyTable));
   members.emplace_back("shapeTable", integers(t.shapeTable));
-  members.emplace_back("ops", integers(t.ops));
+  members.emplace_back(
+      "ops", integers(std::span<const std::int32_t>(t.ops.begin() + t.opsBegin, t.ops.end())));
   members.emplace_back("numbers", JsonDocument::array(std::move(numbers)));
   members.emplace_back("ascii", JsonDocument::string(std::string(t.ascii.begin(), t.ascii.end())));
   Elements other;

@@ -61,7 +61,7 @@ TEST(BuildProfile, LoadKeepsTheTextAsWrittenAndParsesIt) {
   const auto profile =
       loadBuildProfile(tmp.write("build-profile.json5", text), ProfileKind::Module);
   ASSERT_TRUE(profile.has_value());
-  EXPECT_EQ(std::string_view(profile->text), text);
+  EXPECT_EQ(std::string_view(*profile->text), text);
   ASSERT_TRUE(profile->parsed.isObject());
   // Members are held in key order, whatever the file's order.
   EXPECT_EQ(profile->parsed.asObject().front().key.text(), "n");
@@ -94,24 +94,24 @@ TEST(BuildProfile, FifosGiveNothingAndLinksAreFollowed) {
 TEST(BuildProfile, ReloadReplacesOnlyWithAValidProfileOfItsKind) {
   TempDir tmp;
   const std::string original = R"({"targets": [], "v": 1})";
-  utils::fs::FileText text(original);
-  JsonDocument parsed = utils::json::parseJson5(text).value();
+  ProfileText text = std::make_shared<const utils::fs::FileText>(original);
+  JsonDocument parsed = utils::json::parseJson5(*text).value();
   const JsonDocument originalValue = parsed;
 
   for (const char* replacement : {"{", R"({"targets": {}})", R"({"app": {}, "modules": []})"}) {
     tmp.write("build-profile.json5", replacement);
     reloadBuildProfile(tmp.path(), ProfileKind::Module, text, parsed);
-    EXPECT_EQ(std::string_view(text), original) << replacement;
+    EXPECT_EQ(std::string_view(*text), original) << replacement;
     EXPECT_EQ(parsed, originalValue) << replacement;
   }
   std::filesystem::remove(tmp.native("build-profile.json5"));
   reloadBuildProfile(tmp.path(), ProfileKind::Module, text, parsed);
-  EXPECT_EQ(std::string_view(text), original);
+  EXPECT_EQ(std::string_view(*text), original);
 
   const std::string next = R"({"targets": [1], "v": 2})";
   tmp.write("build-profile.json5", next);
   reloadBuildProfile(tmp.path(), ProfileKind::Module, text, parsed);
-  EXPECT_EQ(std::string_view(text), next);
+  EXPECT_EQ(std::string_view(*text), next);
   EXPECT_EQ(parsed, utils::json::parseJson5(next).value());
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "read_file.h"
+#include "utils/json/json5_parser.h"
+#include "utils/json/json_storage.h"
 
 namespace quorvel::utils::json {
 namespace {
@@ -148,6 +153,35 @@ TEST(Json5Reader, NumberRepresentations) {
       {".e1", std::nullopt, "invalid number"},
       {"Inf", std::nullopt, "invalid number"},
   });
+}
+
+// Short decimal fractions are read without from_chars: every one must still be the nearest
+// double, bit for bit what from_chars gives, on either side of the length where the reader
+// hands over to it.
+TEST(Json5Reader, DecimalFractionsReadAsTheNearestDouble) {
+  std::mt19937_64 random(22);
+  for (int round = 0; round < 100000; ++round) {
+    const int digits = 1 + static_cast<int>(random() % 18);
+    std::string literal = random() % 2 ? "-" : "";
+    std::string whole, fraction;
+    const int point = static_cast<int>(random() % static_cast<std::uint64_t>(digits + 1));
+    for (int i = 0; i < digits; ++i) {
+      (i < point ? whole : fraction) += static_cast<char>('0' + random() % 10);
+    }
+    std::string body = whole + "." + fraction;
+    if (body.front() == '0' && body.size() > 1 && body[1] != '.') body.front() = '1';
+    literal += body;
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(literal.data(), literal.data() + literal.size(), expected).ec,
+              std::errc())
+        << literal;
+    const auto result = parseJson5(literal);
+    ASSERT_TRUE(result) << literal << ": " << describe(result);
+    ASSERT_EQ(result->kind(), JsonValue::Kind::Double) << literal;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(result->asDouble()),
+              std::bit_cast<std::uint64_t>(expected))
+        << literal;
+  }
 }
 
 TEST(Json5Reader, OneBadNumberFailsTheWholeText) {
@@ -399,6 +433,55 @@ TEST(Json5Reader, StringEscapes) {
   });
 }
 
+// Profiles are read without a check of their own that they are UTF-8: the reader must fail on
+// every ill-formed sequence, wherever in the text it stands.
+TEST(Json5Reader, EveryByteThatIsNotUtf8FailsTheRead) {
+  const std::vector<std::string> illFormed = {"\x80",
+                                              "\xBF",
+                                              "\xC0\x80",
+                                              "\xC1\xBF",
+                                              "\xC3",
+                                              "\xE0\x80\x80",
+                                              "\xED\xA0\x80",
+                                              "\xE4\xB8",
+                                              "\xF0\x80\x80\x80",
+                                              "\xF4\x90\x80\x80",
+                                              "\xF5\x80\x80\x80",
+                                              "\xFE",
+                                              "\xFF",
+                                              "\xE4\xB8\x41"};
+  // Where a byte may stand: X marks it.
+  const std::vector<std::string> places = {"X",
+                                           "X{}",
+                                           "{}X",
+                                           "{}\nX",
+                                           "{ X: 1 }",
+                                           "{ aX: 1 }",
+                                           "{ 'X': 1 }",
+                                           "{ \"X\": 1 }",
+                                           "['aX']",
+                                           "[\"X\"]",
+                                           "['a\\nX']",
+                                           "[1,X 2]",
+                                           "[1, 2X]",
+                                           "// X\n[]",
+                                           "[] // X",
+                                           "/* X */ []",
+                                           "[] /* X */",
+                                           "[/*\n X*/]",
+                                           "{ a: 'x', bX: 2 }"};
+  for (const std::string& sequence : illFormed) {
+    for (const std::string& place : places) {
+      std::string text = place;
+      text.replace(text.find('X'), 1, sequence);
+      SCOPED_TRACE(::testing::PrintToString(text));
+      const auto result = parseJson5(text);
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().message, "invalid UTF-8");
+    }
+  }
+}
+
 // Plain runs of a string are scanned several bytes at a time: whatever ends a run must be
 // seen at any offset, for either quote, before and after an escape, with and without
 // bytes after it in the text.
@@ -647,6 +730,95 @@ TEST(Json5Reader, ArbitraryInputNeverCrashes) {
       EXPECT_GE(result.error().column, 1u);
       EXPECT_FALSE(result.error().message.empty());
     }
+  }
+}
+
+// The scanners that pass many bytes at once stop where a byte-by-byte loop stops, from every
+// start and for every bound, across the lengths where they hand over to narrower steps.
+TEST(Json5Reader, WideScannersStopWhereBytewiseOnesDo) {
+  namespace d = json5_detail;
+  std::mt19937 random(2212);
+  const std::string alphabet = std::string("aZ_$09 \t\n\r\v\f'\"\\/:{-.") + "\x80\xC3\xFF";
+  const auto bytewise = [](const char* p, const char* end, auto continues) {
+    while (p < end && continues(static_cast<unsigned char>(*p))) ++p;
+    return p;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 48, ' ');
+    for (char& c : text) {
+      // Mostly long runs of one kind, so that the wide steps see whole blocks of it.
+      c = random() % 3 ? (round % 2 ? 'k' : ' ') : alphabet[random() % alphabet.size()];
+    }
+    const char* const begin = text.data();
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      const char* const end = begin + text.size() - random() % (text.size() - from + 1);
+      const char* const p = begin + from;
+      for (const char quote : {'"', '\''}) {
+        EXPECT_EQ(d::endOfStringRun(p, end, quote),
+                  bytewise(p, end,
+                           [quote](unsigned char c) {
+                             return c != static_cast<unsigned char>(quote) && c != '\\' &&
+                                    c != '\n' && c != '\r' && c < 0x80;
+                           }))
+            << text << " from " << from;
+      }
+      EXPECT_EQ(d::endOfAsciiIdentifier(p, end),
+                bytewise(p, end,
+                         [](unsigned char c) {
+                           return c < 0x80 && (d::isAsciiIdStart(static_cast<char>(c)) ||
+                                               d::isDigit(static_cast<char>(c)));
+                         }))
+          << text << " from " << from;
+      EXPECT_EQ(d::endOfAsciiSpace(p, end), bytewise(p, end,
+                                                     [](unsigned char c) {
+                                                       return c == ' ' || c == '\t' || c == '\n' ||
+                                                              c == '\r' || c == '\v' || c == '\f';
+                                                     }))
+          << text << " from " << from;
+    }
+  }
+}
+
+// A document that views its text reads as one that copies it, and keeps the text alive
+// after every other holder let it go (the sanitizer build sees a read of freed memory).
+TEST(Json5Reader, ADocumentViewingItsTextKeepsIt) {
+  const std::string texts[] = {
+      R"({a: "plain", b: 'single', c: "esc\u0041ped", d: ["", "x\
+y", "ü中"], "q": "last"})",
+      R"(["one", "two", "one", "", 'it\'s'])",
+      R"("a lone string")",
+  };
+  for (const std::string& source : texts) {
+    auto owner = std::make_shared<const std::string>(source);
+    auto viewing = parseJson5(*owner, owner);
+    ASSERT_TRUE(viewing) << source;
+    owner.reset();
+    auto copying = parseJson5(source);
+    ASSERT_TRUE(copying) << source;
+    EXPECT_EQ(*viewing, *copying) << source;
+  }
+  auto owner = std::make_shared<const std::string>(R"({k: "in the text"})");
+  const std::string_view text = *owner;
+  auto document = parseJson5(text, owner);
+  ASSERT_TRUE(document);
+  const std::string_view value = document->find("k")->asString();
+  EXPECT_EQ(value, "in the text");
+  EXPECT_GE(value.data(), text.data());
+  EXPECT_LT(value.data(), text.data() + text.size());
+  owner.reset();
+  const JsonDocument kept = *document;
+  EXPECT_EQ(std::string(kept.find("k")->asString()), "in the text");
+}
+
+TEST(Json5Reader, ShortCopiesCopyEveryByteAndNoMore) {
+  std::string source(40, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('A' + i);
+  for (std::size_t size = 0; size <= source.size(); ++size) {
+    std::string target(source.size() + 8, '.');
+    copyBytes(target.data() + 4, source.data(), size);
+    EXPECT_EQ(target, std::string(4, '.') + source.substr(0, size) +
+                          std::string(source.size() + 4 - size, '.'))
+        << size;
   }
 }
 

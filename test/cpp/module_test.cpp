@@ -85,7 +85,7 @@ TEST(Module, ReloadRefreshesTheProfileButNotTheName) {
   const std::string next = R"({name: 'new', targets: [1]})";
   tmp.write("m/build-profile.json5", next);
   reload(*module);
-  EXPECT_EQ(std::string_view(module->buildProfileContent), next);
+  EXPECT_EQ(std::string_view(*module->buildProfileContent), next);
   EXPECT_EQ(module->parsedBuildProfile.find("name")->text(), "new");
   EXPECT_EQ(module->name, "old");
 }

@@ -72,7 +72,7 @@ TEST(Project, FromDirectoryFollowsALinkAndKeepsItsPath) {
   ASSERT_TRUE(linked.has_value());
   EXPECT_EQ(linked->uri.fsPath(), tmp / "link");
   EXPECT_EQ(linked->buildProfileUri.fsPath(), tmp / "link/build-profile.json5");
-  EXPECT_EQ(linked->buildProfileContent, kProjectProfile);
+  EXPECT_EQ(*linked->buildProfileContent, kProjectProfile);
   EXPECT_EQ(linked->parsedBuildProfile, utils::json::parseJson5(kProjectProfile).value());
 }
 
@@ -112,15 +112,15 @@ TEST(Project, ReloadKeepsTheLastGoodProfile) {
 
   tmp.write("p/build-profile.json5", kModuleProfile);
   reload(*project);
-  EXPECT_EQ(project->buildProfileContent, kProjectProfile);
+  EXPECT_EQ(*project->buildProfileContent, kProjectProfile);
   fs::remove(testing::native(file));
   reload(*project);
-  EXPECT_EQ(project->buildProfileContent, kProjectProfile);
+  EXPECT_EQ(*project->buildProfileContent, kProjectProfile);
 
   const std::string next = R"({"app": {"x": 1}, "modules": [{}]})";
   tmp.write("p/build-profile.json5", next);
   reload(*project);
-  EXPECT_EQ(std::string_view(project->buildProfileContent), next);
+  EXPECT_EQ(std::string_view(*project->buildProfileContent), next);
   EXPECT_EQ(project->parsedBuildProfile, utils::json::parseJson5(next).value());
   EXPECT_EQ(project->uri.toString(), uri);
   EXPECT_EQ(project->buildProfileUri.toString(), profileUri);

@@ -312,6 +312,40 @@ test('accessors', async (t) => {
   });
 });
 
+// Large profiles take other paths from the text to the value (room taken at once, buffers
+// that cross to JavaScript as they are, tables too large for the room in front of the value):
+// each must read as the json5 package reads it, on the first call and again once the
+// decoder knows the shapes.
+test('large profiles read as json5 reads them', async (t) => {
+  const JSON5 = require('json5');
+  const profile = (count, module) => {
+    const modules = Array.from({ length: count }, (_, i) => module(i));
+    return `{\n  app: { bundleName: "com.example.big", products: [] },\n  modules: [\n${modules.join(',\n')}\n  ],\n}\n`;
+  };
+  const cases = [
+    ['modules of one shape, with comments, hexadecimal numbers and fractions', profile(12000, (i) =>
+      `    { name: 'module_${i}', srcPath: "./features/module_${i}", // 模块 ${i}
+      targets: [{ name: "default", applyToProducts: ["default", 'tablet'], ratio: ${(i % 97) / 8}, id: 0x${(i * 7919).toString(16)} },],
+    }`)],
+    ['a shape of its own for every module', profile(6000, (i) =>
+      `    { srcPath: "./m${i}", k${i}a: ${i}, k${i}b: [true, null, false, -${i}.5e-3], k${i}c: { x${i}: "${i}" } }`)],
+    ['texts and keys beyond ASCII', profile(8000, (i) =>
+      `    { "名前": "モジュール${i}", "\u{1F600}${i % 7}": 'é${i}', srcPath: "./é/${i}", n: ${i} }`)],
+  ];
+  for (const [name, content] of cases) {
+    await t.test(name, (t) => {
+      const tree = useTree(t, { 'p/build-profile.json5': content });
+      const project = Project.create(detectorFor(tree.path('p')), tree.path('p'));
+      const expected = JSON5.parse(content);
+      const first = project.getParsedBuildProfile();
+      assert.deepStrictEqual(first, expected);
+      const second = project.getParsedBuildProfile();
+      assert.notEqual(second, first);
+      assert.deepStrictEqual(second, expected);
+    });
+  }
+});
+
 test('the project profile test', async (t) => {
   const cases = [
     ['"app" {} and "modules" []', '{ "app": {}, "modules": [] }', true],
@@ -644,6 +678,21 @@ test('real workspaces', async (t) => {
     const callSetting = Module.findAll(byDir.get(path.join(root, 'call/CallSetting')));
     assert.deepEqual(fsPaths(callSetting),
       ['product/default', 'common', 'feature/cust', 'product/wearable'].map((m) => hostPath(path.join(root, 'call/CallSetting', m))));
+  });
+
+  await t.test('every project and module profile reads as json5 reads it', () => {
+    const example = Project.findAll(ProjectDetector.create(fileUrl(path.join(__dirname, '..', '..', 'examples', 'workspace'))));
+    assert.equal(example.length, 1);
+    let modules = 0;
+    for (const project of [...projects, ...example]) {
+      const profiles = [project, ...Module.findAll(project)];
+      modules += profiles.length - 1;
+      for (const holder of profiles) {
+        const file = nativePath(holder.getBuildProfileUri().fsPath());
+        assert.deepStrictEqual(holder.getParsedBuildProfile(), JSON5.parse(fs.readFileSync(file, 'utf8')), file);
+      }
+    }
+    assert.ok(modules > 50, 'the test data holds dozens of modules');
   });
 
   await t.test('products and resource roots of a module with configured targets', () => {

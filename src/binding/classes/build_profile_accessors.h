@@ -12,7 +12,7 @@ template <typename Record>
 napi_value getBuildProfileContent(napi_env env, napi_callback_info info) {
   return invoke<0>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(self, frame.self<Record>());
-    return fromString(frame.env(), self->buildProfileContent);
+    return fromString(frame.env(), *self->buildProfileContent);
   });
 }
 

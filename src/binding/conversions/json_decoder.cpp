@@ -1,8 +1,11 @@
 #include "binding/conversions/json_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,29 +31,70 @@ void unmapTapeBuffer(napi_env, void* data, void* hint) {
   utils::memory::deallocate(data, reinterpret_cast<std::uintptr_t>(hint));
 }
 
-// The buffer a tape of `bytes` crosses in, and in `data` its memory. A large one is mapped
-// for it and unmapped as soon as the engine lets go of it: memory the runtime allocated
-// would go back to its allocator, which may keep it. Where the runtime takes no outside
-// memory, its own.
-Result<napi_value> tapeBuffer(napi_env env, std::size_t bytes, void*& data) {
+// A typed array of `type` over a new buffer holding `parts` one after the other.
+template <typename T>
+Result<napi_value> typedArrayOfCopies(napi_env env, napi_typedarray_type type,
+                                      std::initializer_list<std::span<const T>> parts) {
+  std::size_t length = 0;
+  for (const std::span<const T> part : parts) length += part.size();
+  void* data = nullptr;
   napi_value buffer = nullptr;
+  napi_status status = napi_create_arraybuffer(env, length * sizeof(T), &data, &buffer);
+  if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
+  auto* out = static_cast<unsigned char*>(data);
+  for (const std::span<const T> part : parts) {
+    if (part.empty()) continue;
+    std::memcpy(out, part.data(), part.size_bytes());
+    out += part.size_bytes();
+  }
+  napi_value array = nullptr;
+  status = napi_create_typedarray(env, type, length, buffer, 0, &array);
+  if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
+  return array;
+}
+
+// A typed array of `type` over `length` items of `items` from `first` on. A large buffer's
+// own memory, mapped for it, crosses as it is and is unmapped as soon as the engine lets go
+// of it; memory the runtime allocated would go back to its allocator, which may keep it.
+// Where the runtime takes no outside memory, and for a small buffer, a copy.
+template <typename T>
+Result<napi_value> typedArrayOf(napi_env env, napi_typedarray_type type, TapeBuffer<T>& items,
+                                std::size_t first, std::size_t length) {
+  const std::size_t bytes = items.capacity() * sizeof(T);
   if (utils::memory::kMapsLargeBlocks && bytes >= utils::memory::kLargeBlockBytes) {
-    void* block = utils::memory::allocate(bytes);
-    const napi_status status =
-        napi_create_external_arraybuffer(env, block, bytes, unmapTapeBuffer,
+    napi_value buffer = nullptr;
+    napi_status status =
+        napi_create_external_arraybuffer(env, items.data(), bytes, unmapTapeBuffer,
                                          reinterpret_cast<void*>(std::uintptr_t{bytes}), &buffer);
     if (status == napi_ok) {
-      data = block;
-      return buffer;
+      static_cast<void>(items.take());
+      napi_value array = nullptr;
+      status = napi_create_typedarray(env, type, length, buffer, first * sizeof(T), &array);
+      if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
+      return array;
     }
-    utils::memory::deallocate(block, bytes);
     if (status != napi_no_external_buffers_allowed) {
       return fail(status, "Failed to create napi ArrayBuffer");
     }
   }
-  const napi_status status = napi_create_arraybuffer(env, bytes, &data, &buffer);
-  if (status != napi_ok) return fail(status, "Failed to create napi ArrayBuffer");
-  return buffer;
+  return typedArrayOfCopies<T>(env, type, {std::span<const T>(items.data() + first, length)});
+}
+
+// The tape's integers as one Int32Array: the key table, the shape table, then the value.
+Result<napi_value> tapeIntegers(napi_env env, JsonTape& tape) {
+  const std::size_t tables = tape.keyTable.size() + tape.shapeTable.size();
+  const std::size_t valueOps = tape.ops.size() - tape.opsBegin;
+  if (tables > tape.opsBegin) {
+    return typedArrayOfCopies<std::int32_t>(
+        env, napi_int32_array,
+        {tape.keyTable, tape.shapeTable,
+         std::span<const std::int32_t>(tape.ops.data() + tape.opsBegin, valueOps)});
+  }
+  // The tables fit in the room in front of the value.
+  std::int32_t* const at = tape.ops.data() + (tape.opsBegin - tables);
+  std::copy(tape.keyTable.begin(), tape.keyTable.end(), at);
+  std::copy(tape.shapeTable.begin(), tape.shapeTable.end(), at + tape.keyTable.size());
+  return typedArrayOf(env, napi_int32_array, tape.ops, tape.opsBegin - tables, tables + valueOps);
 }
 
 // The shapes whose templates the decoder keeps between documents, and the bytes of their
@@ -58,36 +102,15 @@ Result<napi_value> tapeBuffer(napi_env env, std::size_t bytes, void*& data) {
 constexpr std::size_t kMostKeptShapes = 4096;
 constexpr std::size_t kMostKeptShapeBytes = std::size_t{256} << 10;
 
-Result<napi_value> decodeTape(napi_env env, napi_value decoder, const JsonTape& tape,
+Result<napi_value> decodeTape(napi_env env, napi_value decoder, JsonTape& tape,
                               JsonShapeRegistry& registry) {
-  const std::size_t integers = tape.keyTable.size() + tape.shapeTable.size() + tape.ops.size();
-  const std::size_t numbersOffset = (integers * sizeof(std::int32_t) + 7) & ~std::size_t{7};
-  const std::size_t bytes = numbersOffset + tape.numbers.size() * sizeof(double);
-  void* data = nullptr;
-  QUORVEL_TRY(buffer, tapeBuffer(env, bytes, data));
   napi_value args[6] = {};
-  napi_status status = napi_ok;
-  auto* bytesOut = static_cast<unsigned char*>(data);
-  unsigned char* out = bytesOut;
-  const auto put = [&out](const auto& part) {
-    if (part.empty()) return;
-    std::memcpy(out, part.data(), part.size() * sizeof(std::int32_t));
-    out += part.size() * sizeof(std::int32_t);
-  };
-  put(tape.keyTable);
-  put(tape.shapeTable);
-  put(tape.ops);
-  if (!tape.numbers.empty()) {
-    std::memcpy(bytesOut + numbersOffset, tape.numbers.data(),
-                tape.numbers.size() * sizeof(double));
-  }
-  status = napi_create_typedarray(env, napi_int32_array, integers, buffer, 0, &args[0]);
-  if (status == napi_ok) {
-    status = napi_create_typedarray(env, napi_float64_array, tape.numbers.size(), buffer,
-                                    numbersOffset, &args[1]);
-  }
-  if (status != napi_ok) return fail(status, "Failed to create napi TypedArray");
-  status = napi_create_string_latin1(env, tape.ascii.data(), tape.ascii.size(), &args[2]);
+  QUORVEL_TRY(integers, tapeIntegers(env, tape));
+  args[0] = integers;
+  QUORVEL_TRY(numbers, typedArrayOf(env, napi_float64_array, tape.numbers, 0, tape.numbers.size()));
+  args[1] = numbers;
+  napi_status status =
+      napi_create_string_latin1(env, tape.ascii.data(), tape.ascii.size(), &args[2]);
   if (status == napi_ok)
     status = napi_create_string_utf16(env, tape.other.data(), tape.other.size(), &args[3]);
   if (status != napi_ok) return fail(status, "Failed to create napi string value");

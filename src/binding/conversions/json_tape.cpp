@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "binding/conversions/small_key_map.h"
+#include "platform/platform.h"
 #include "utils/json/json5_parser.h"
 #include "utils/unicode/ascii.h"
 #include "utils/utf8.h"
@@ -23,6 +24,10 @@ constexpr std::size_t kReservedFrom = std::size_t{1} << 20;
 // Well below the engine's longest string, so that each pool can be made.
 constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
 
+// The room a large tape leaves in front of its value for the key and shape tables: more than
+// the tables of most documents take.
+constexpr std::size_t kFrontRoom = std::size_t{16} << 10;
+
 // How many integers an op takes in the tape, itself included.
 constexpr std::size_t widthOf(std::int32_t op) noexcept {
   switch (op) {
@@ -37,6 +42,38 @@ constexpr std::size_t widthOf(std::int32_t op) noexcept {
   }
 }
 
+// Fresh mapped memory that is about to be filled is cheaper faulted in at once.
+void faultInRoom(void* room, std::size_t bytes) noexcept {
+  if (bytes >= utils::memory::kLargeBlockBytes) platform::prefault(room, bytes);
+}
+
+// Copies `text` to `out` when it is ASCII; whether it is. Up to 16 bytes are read and written
+// a word or two at a time, the words overlapping when the text is shorter.
+inline bool copyIfAscii(std::string_view text, char* out) noexcept {
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + n - 8, &tail, 8);
+    return ((head | tail) & kHighs) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + n - 4, &tail, 4);
+    return ((head | tail) & static_cast<std::uint32_t>(kHighs)) == 0;
+  }
+  if (!utils::unicode::isAscii(text)) return false;
+  if (n != 0) std::memcpy(out, p, n);
+  return true;
+}
+
 // A shape's signature: the length and bytes of each key in turn.
 void appendToSignature(std::string& signature, std::string_view key) {
   const auto length = static_cast<std::uint32_t>(key.size());
@@ -47,10 +84,22 @@ void appendToSignature(std::string& signature, std::string_view key) {
 // What both writers share: the pools, the numbers, and the numbering of keys and shapes.
 class TapeBuilder {
  public:
-  // Room for `ops` ops and `ascii` units of ASCII text.
-  void reserve(std::size_t ops, std::size_t ascii) {
-    tape_.ops.reserve(ops);
+  // Room for `ops` ops, `numbers` numbers and `ascii` units of ASCII text; a large tape also
+  // takes its room in front. When the sizes are exact, `faultIn` asks for the room at once
+  // rather than a page at a time as it fills.
+  void reserve(std::size_t ops, std::size_t numbers, std::size_t ascii, bool faultIn) {
+    const std::size_t front =
+        ops * sizeof(std::int32_t) >= utils::memory::kLargeBlockBytes ? kFrontRoom : 0;
+    tape_.ops.reserve(front + ops);
+    tape_.ops.skip(front);
+    tape_.opsBegin = front;
+    tape_.numbers.reserve(numbers);
     tape_.ascii.reserve(ascii);
+    if (faultIn) {
+      faultInRoom(tape_.ops.data() + front, ops * sizeof(std::int32_t));
+      faultInRoom(tape_.numbers.data(), numbers * sizeof(double));
+      faultInRoom(tape_.ascii.data(), ascii);
+    }
   }
 
   explicit TapeBuilder(const JsonShapeRegistry& registry) : registry_(registry) {
@@ -66,14 +115,22 @@ class TapeBuilder {
 
  protected:
   void text(std::string_view value) {
+    // Most texts are short and ASCII: copied to the pool as they are checked.
+    const std::size_t start = tape_.ascii.size();
+    const std::size_t size = value.size();
+    if (size <= kMostPoolUnits - start && copyIfAscii(value, tape_.ascii.room(size))) {
+      tape_.ascii.grow_by(size);
+      tape_.ops.push_back(kTapeAsciiText, static_cast<std::int32_t>(start),
+                          static_cast<std::int32_t>(start + size));
+      return;
+    }
     const std::optional<Placed> placed = place(value);
     if (!placed) {
       full_ = true;
       return;
     }
-    tape_.ops.push_back(placed->ascii ? kTapeAsciiText : kTapeOtherText);
-    tape_.ops.push_back(placed->start);
-    tape_.ops.push_back(placed->end);
+    tape_.ops.push_back(placed->ascii ? kTapeAsciiText : kTapeOtherText, placed->start,
+                        placed->end);
   }
 
   // The number of the shape with `signature`, entering it and its new keys in the tape.
@@ -176,11 +233,50 @@ class TreeWriter : public TapeBuilder {
   using TapeBuilder::TapeBuilder;
 
   std::optional<JsonTape> run(const JsonValue& json) {
+    Room room;
+    measure(json, room);
+    reserve(room.ops, room.numbers, room.ascii, true);
     write(json);
     return finish();
   }
 
  private:
+  // What the tape of a value takes: its ops, its numbers, and at most this much ASCII text.
+  struct Room {
+    std::size_t ops = 0;
+    std::size_t numbers = 0;
+    std::size_t ascii = 0;
+  };
+
+  static void measure(const JsonValue& json, Room& room) {
+    switch (json.kind()) {
+      case JsonValue::Kind::Null:
+      case JsonValue::Kind::Boolean:
+        room.ops += 1;
+        return;
+      case JsonValue::Kind::Double:
+      case JsonValue::Kind::Signed:
+      case JsonValue::Kind::Unsigned:
+        // An unsigned number above 2^63 - 1 goes as a text: reckoned as a number, it needs
+        // less room than it takes, which the buffers then grow for.
+        room.ops += 1;
+        room.numbers += 1;
+        return;
+      case JsonValue::Kind::String:
+        room.ops += 3;
+        room.ascii += json.asString().size();
+        return;
+      case JsonValue::Kind::Array:
+        room.ops += 2;
+        for (const JsonValue& element : json.asArray()) measure(element, room);
+        return;
+      case JsonValue::Kind::Object:
+        room.ops += 2;
+        for (const auto& member : json.asObject()) measure(member.value, room);
+        return;
+    }
+  }
+
   void write(const JsonValue& json) {
     switch (json.kind()) {
       case JsonValue::Kind::Null:
@@ -327,7 +423,7 @@ class StreamWriter : public TapeBuilder {
   std::optional<JsonTape> run() {
     std::vector<std::int32_t> shapes(localSignatures_.size(), -1);
     TapeBuffer<std::int32_t>& ops = tape_.ops;
-    for (std::size_t at = 0; at < ops.size(); at += widthOf(ops[at])) {
+    for (std::size_t at = tape_.opsBegin; at < ops.size(); at += widthOf(ops[at])) {
       if (ops[at] != kTapeObject) continue;
       std::int32_t& shape = shapes[static_cast<std::size_t>(ops[at + 1])];
       if (shape < 0) shape = shapeOf(*localSignatures_[static_cast<std::size_t>(ops[at + 1])]);
@@ -392,7 +488,7 @@ class StreamWriter : public TapeBuilder {
     ascii_.assign(tape_.ascii.begin() + start.ascii, tape_.ascii.end());
     other_.assign(tape_.other, start.other);
     tape_.ops.truncate(start.ops);
-    tape_.numbers.resize(start.numbers);
+    tape_.numbers.truncate(start.numbers);
     tape_.ascii.truncate(start.ascii);
     tape_.other.resize(start.other);
     sorted_.clear();
@@ -404,10 +500,8 @@ class StreamWriter : public TapeBuilder {
       sorted_.push_back({member.keyAt, member.keyLength, marks()});
       const auto asciiShift = static_cast<std::int32_t>(tape_.ascii.size() - from.ascii);
       const auto otherShift = static_cast<std::int32_t>(tape_.other.size() - from.other);
-      tape_.numbers.insert(
-          tape_.numbers.end(),
-          numbers_.begin() + static_cast<std::ptrdiff_t>(from.numbers - start.numbers),
-          numbers_.begin() + static_cast<std::ptrdiff_t>(to.numbers - start.numbers));
+      tape_.numbers.append(numbers_.data() + (from.numbers - start.numbers),
+                           to.numbers - from.numbers);
       tape_.ascii.append(ascii_.data() + (from.ascii - start.ascii), to.ascii - from.ascii);
       tape_.other.append(other_, from.other - start.other, to.other - from.other);
       for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;
@@ -467,7 +561,7 @@ utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
   StreamWriter writer(registry);
   // A large text's tape takes room in proportion: about one op per four bytes of text, and
   // no more ASCII than the text has. Room never touched costs no memory.
-  if (text.size() >= kReservedFrom) writer.reserve(text.size() / 4, text.size());
+  if (text.size() >= kReservedFrom) writer.reserve(text.size() / 4, 0, text.size(), false);
   if (auto error = utils::json::parseJson5Into(text, writer)) {
     return utils::unexpected(std::move(*error));
   }

@@ -81,6 +81,16 @@ class TapeBuffer {
     }
     data_[size_++] = item;
   }
+  // Three items in turn, with one check of the room.
+  void push_back(T first, T second, T third) {
+    if (capacity_ - size_ < 3) [[unlikely]] {
+      grow(3);
+    }
+    data_[size_] = first;
+    data_[size_ + 1] = second;
+    data_[size_ + 2] = third;
+    size_ += 3;
+  }
   void append(const T* items, std::size_t count) {
     if (capacity_ - size_ < count) [[unlikely]] {
       grow(count);
@@ -96,6 +106,25 @@ class TapeBuffer {
   void truncate(std::size_t size) noexcept {
     if (size < size_) size_ = size;
   }
+  // Room for `count` more items at the end, to write and then add with grow_by().
+  T* room(std::size_t count) {
+    if (capacity_ - size_ < count) [[unlikely]] {
+      grow(count);
+    }
+    return data_ + size_;
+  }
+  void grow_by(std::size_t count) noexcept { size_ += count; }
+  // Makes an empty buffer `count` items long without writing them, as room to fill later.
+  void skip(std::size_t count) {
+    reserve(count);
+    size_ = count;
+  }
+  // Hands over the memory, of capacity() items, which the caller gives back with
+  // utils::memory::deallocate; the buffer is left empty.
+  [[nodiscard]] T* take() noexcept {
+    size_ = capacity_ = 0;
+    return std::exchange(data_, nullptr);
+  }
 
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
@@ -103,6 +132,7 @@ class TapeBuffer {
   [[nodiscard]] const T* data() const noexcept { return data_; }
   [[nodiscard]] const T* begin() const noexcept { return data_; }
   [[nodiscard]] const T* end() const noexcept { return data_ + size_; }
+  [[nodiscard]] T* data() noexcept { return data_; }
   T& operator[](std::size_t at) noexcept { return data_[at]; }
   T operator[](std::size_t at) const noexcept { return data_[at]; }
 
@@ -131,8 +161,11 @@ class TapeBuffer {
 struct JsonTape {
   std::vector<std::int32_t> keyTable;
   std::vector<std::int32_t> shapeTable;
+  // The value from opsBegin on. A large tape leaves room in front, where the tables can go
+  // once they are known, so that the buffer crosses to JavaScript as it is.
   TapeBuffer<std::int32_t> ops;
-  utils::memory::LargeVector<double> numbers;
+  std::size_t opsBegin = 0;
+  TapeBuffer<double> numbers;
   TapeBuffer<char> ascii;
   // UTF-16, the engine's own form of such strings, so that making the pool is one copy.
   utils::memory::LargeBasicString<char16_t> other;

@@ -20,7 +20,7 @@ EntryType typeOf(const std::string& path) noexcept {
   return platform::typeOf(path);
 }
 
-FileText readTextFile(const std::string& path, TextRead& outcome) {
+FileText readTextFile(const std::string& path, TextRead& outcome, Utf8Check check) {
   outcome = TextRead::Unreadable;
   if (!isQueryablePath(path)) return {};
   platform::RegularFile file;
@@ -53,7 +53,7 @@ FileText readTextFile(const std::string& path, TextRead& outcome) {
     used += got;
   }
   content.resize(used);
-  if (!utf8::isValid(content)) {
+  if (check == Utf8Check::ByRead && !utf8::isValid(content)) {
     outcome = TextRead::NotUtf8;
     return {};
   }

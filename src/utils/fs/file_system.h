@@ -34,13 +34,20 @@ using FileText = memory::LargeBasicString<char>;
 // How a read of a text file went: the text, or why it is empty.
 enum class TextRead : std::uint8_t { Read, NotRegularFile, Unreadable, NotUtf8 };
 
-// The whole content of the regular file at `path` (links followed) when it is valid UTF-8;
-// the empty text otherwise, and in `outcome` why. FIFOs, sockets and devices are never
-// read: opening one must neither block nor hand back an endless stream.
-[[nodiscard]] FileText readTextFile(const std::string& path, TextRead& outcome);
-[[nodiscard]] inline FileText readTextFile(const std::string& path) {
+// Who makes sure that a text read is UTF-8: the read, or a caller whose own reading of the
+// text refuses every byte that is not (as the JSON5 reader does), and so spares a pass.
+enum class Utf8Check : std::uint8_t { ByRead, ByCaller };
+
+// The whole content of the regular file at `path` (links followed) when it is valid UTF-8
+// (or, under Utf8Check::ByCaller, whatever it holds); the empty text otherwise, and in
+// `outcome` why. FIFOs, sockets and devices are never read: opening one must neither block
+// nor hand back an endless stream.
+[[nodiscard]] FileText readTextFile(const std::string& path, TextRead& outcome,
+                                    Utf8Check check = Utf8Check::ByRead);
+[[nodiscard]] inline FileText readTextFile(const std::string& path,
+                                           Utf8Check check = Utf8Check::ByRead) {
   TextRead outcome;
-  return readTextFile(path, outcome);
+  return readTextFile(path, outcome, check);
 }
 
 // The entries of one directory in the order the system lists them, without "." and "..".

@@ -11,6 +11,7 @@
 // stores what it is given.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -22,6 +23,10 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "utils/json/json5_error.h"
 #include "utils/unicode/character_data.h"
@@ -39,12 +44,32 @@ constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
+// The value of each byte as a hexadecimal digit, -1 for a byte that is none.
+inline constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> values{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    values[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                       : std::int8_t{-1};
+  }
+  return values;
+}();
+
 inline int hexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  return kHexValue[static_cast<unsigned char>(c)];
 }
+
+// 10^k for the k whose power a double holds exactly.
+inline constexpr std::array<double, 23> kExactPowersOfTen = [] {
+  std::array<double, 23> powers{};
+  double power = 1;
+  for (double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 inline bool isSpace(char32_t c) noexcept {
   switch (c) {
@@ -131,6 +156,22 @@ inline std::uint8_t byteClass(char c) noexcept {
 // and (x - 0x01..) & ~x & 0x80.. marks the lowest such byte exactly (a borrow can mark only
 // higher ones).
 inline const char* endOfStringRun(const char* p, const char* end, char quote) noexcept {
+#if defined(__SSE2__)
+  // Sixteen at a time where the processor has the vectors for it; the high bit of a byte
+  // beyond ASCII marks it as a stop by itself.
+  const __m128i quotes = _mm_set1_epi8(quote);
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i newlines = _mm_set1_epi8('\n');
+  const __m128i returns = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, newlines), _mm_cmpeq_epi8(v, returns)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, v)));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
@@ -150,6 +191,55 @@ inline const char* endOfStringRun(const char* p, const char* end, char quote) no
   const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
   while (p < end && !(byteClass(*p) & endsRun)) ++p;
   return p;
+}
+
+// The first byte from `p` on that does not continue a plain ASCII identifier; `end` when
+// there is none. Four bytes a round, so that the bound is checked once for them.
+inline const char* endOfAsciiIdentifier(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  // A byte x is in [lo, hi] (unsigned) when max(x, lo) == x == min(x, hi).
+  const auto within = [](__m128i x, char lo, char hi) {
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, _mm_set1_epi8(lo)), x),
+                         _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(hi)), x));
+  };
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i parts = _mm_or_si128(
+        _mm_or_si128(within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z'), within(v, '0', '9')),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('$'))));
+    const auto others = ~static_cast<unsigned>(_mm_movemask_epi8(parts)) & 0xFFFF;
+    if (others != 0) return p + std::countr_zero(others);
+  }
+#endif
+  for (; end - p >= 4; p += 4) {
+    if (!(byteClass(p[0]) & kAsciiIdPart)) return p;
+    if (!(byteClass(p[1]) & kAsciiIdPart)) return p + 1;
+    if (!(byteClass(p[2]) & kAsciiIdPart)) return p + 2;
+    if (!(byteClass(p[3]) & kAsciiIdPart)) return p + 3;
+  }
+  while (p < end && (byteClass(*p) & kAsciiIdPart)) ++p;
+  return p;
+}
+
+// The first byte from `p` on that is not ASCII white space; `end` when there is none. Runs of
+// spaces, as the indentation after a line break, are passed eight bytes at a time.
+inline const char* endOfAsciiSpace(const char* p, const char* end) noexcept {
+  for (;;) {
+    while (p < end && (byteClass(*p) & kAsciiSpace) && *p != ' ') ++p;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t others = word ^ 0x2020202020202020;
+        if (others != 0) {
+          p += std::countr_zero(others) / 8;
+          break;
+        }
+      }
+    }
+    while (p < end && *p == ' ') ++p;
+    if (p == end || !(byteClass(*p) & kAsciiSpace)) return p;
+  }
 }
 
 // Whether the three bytes at `p` (well-formed UTF-8) are U+2028 or U+2029, which end a line.
@@ -275,7 +365,10 @@ class Json5Parser {
   }
 
   bool readWord(std::string_view word) noexcept {
-    if (text_.substr(pos_, word.size()) != word) return false;
+    if (text_.size() - pos_ < word.size() ||
+        std::memcmp(text_.data() + pos_, word.data(), word.size()) != 0) {
+      return false;
+    }
     pos_ += word.size();
     return true;
   }
@@ -337,6 +430,10 @@ class Json5Parser {
       return true;
     }
     double value = 0;
+    if (exactDecimal(first, last, value)) {
+      sink_.number(value);
+      return true;
+    }
     const auto result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range) {
       if (!isUnderflow(start, exponent)) return fail(start, "non-finite number");
@@ -345,6 +442,30 @@ class Json5Parser {
       return fail(start, "invalid number");
     }
     sink_.number(value);
+    return true;
+  }
+
+  // The value of a decimal literal without exponent of at most 15 digits, of which at most
+  // 22 after the point, as digits / 10^k: both are doubles exactly, so the one rounding of
+  // the division gives the nearest double, as from_chars does. False for any other literal.
+  static bool exactDecimal(const char* first, const char* last, double& value) noexcept {
+    const bool negative = *first == '-';
+    const char* p = negative ? first + 1 : first;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (; p < last; ++p) {
+      if (*p == '.') {
+        fraction = 0;
+        continue;
+      }
+      if (!isDigit(*p) || ++count > 15) return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (fraction >= 0) ++fraction;
+    }
+    const double magnitude = static_cast<double>(digits) /
+                             kExactPowersOfTen[static_cast<std::size_t>(std::max(fraction, 0))];
+    value = negative ? -magnitude : magnitude;
     return true;
   }
 
@@ -545,8 +666,7 @@ class Json5Parser {
     if (!atEnd() && isAsciiIdStart(text_[pos_])) {
       const char* const end = text_.data() + text_.size();
       const char* const first = text_.data() + pos_;
-      const char* p = first + 1;
-      while (p < end && (byteClass(*p) & kAsciiIdPart)) ++p;
+      const char* const p = endOfAsciiIdentifier(first + 1, end);
       if (p == end || (*p != '\\' && static_cast<unsigned char>(*p) < 0x80)) {
         value = std::string_view(first, static_cast<std::size_t>(p - first));
         pos_ = static_cast<std::size_t>(p - text_.data());
@@ -611,7 +731,7 @@ class Json5Parser {
     const char* const end = begin + text_.size();
     const char* p = begin + pos_;
     for (;;) {
-      while (p < end && (byteClass(*p) & kAsciiSpace)) ++p;
+      p = endOfAsciiSpace(p, end);
       if (p == end) break;
       if (*p == '/') {
         if (end - p < 2) break;

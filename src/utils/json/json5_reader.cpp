@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -17,13 +18,44 @@ namespace quorvel::utils::json {
 
 namespace {
 
+// Whether `a` and `b` hold the same bytes; texts of up to 16 bytes, as keys mostly are, are
+// compared in place.
+inline bool sameText(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  const auto half = [](const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  if (n >= 8 && n <= 16) {
+    return word(a.data()) == word(b.data()) && word(a.data() + n - 8) == word(b.data() + n - 8);
+  }
+  if (n >= 4 && n < 8) {
+    return half(a.data()) == half(b.data()) && half(a.data() + n - 4) == half(b.data() + n - 4);
+  }
+  return a == b;
+}
+
 // Builds the tree: values and keys wait on shared stacks until their container closes,
 // which then copies them into the storage in one block.
 class TreeSink {
  public:
-  explicit TreeSink(std::size_t textSize)
-      // A document takes about twice its text; the first chunk is sized to hold most.
-      : storage_(std::make_shared<JsonStorage>(2 * textSize + 64)) {
+  // With an `owner` of `text`, strings that stand in the text as they read are viewed there.
+  TreeSink(std::string_view text, std::shared_ptr<const void> owner)
+      // A document takes about twice its text (less when it views its strings there); the
+      // first chunk is sized to hold most.
+      : storage_(
+            std::make_shared<JsonStorage>((owner ? 3 * text.size() / 2 : 2 * text.size()) + 64)) {
+    if (owner) {
+      viewed_ = text;
+      storage_->keep(std::move(owner));
+    }
     // Enough for a typical build profile without regrowing.
     values_.reserve(64);
     keys_.reserve(32);
@@ -33,7 +65,12 @@ class TreeSink {
   void boolean(bool b) { values_.push_back(JsonStorage::boolean(b)); }
   void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
   void number(double d) { values_.push_back(JsonStorage::number(d)); }
-  void string(std::string_view value) { values_.push_back(storage_->string(value)); }
+  void string(std::string_view value) {
+    // A view into the text starts within it (a string with escapes is in the parser's room).
+    const bool inText =
+        value.data() >= viewed_.data() && value.data() < viewed_.data() + viewed_.size();
+    values_.push_back(inText ? storage_->stringViewing(value) : storage_->string(value));
+  }
   void key(std::string_view name) { keys_.push_back(kept(name)); }
   void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
   void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
@@ -53,18 +90,27 @@ class TreeSink {
     const std::size_t count = values_.size() - frame.firstValue;
     const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
-    members_.clear();
     bool sorted = true;
     for (std::size_t i = 1; i < count && sorted; ++i) {
       sorted = keyBefore(keys[i - 1].text(), keys[i].text());
     }
+    // The members are written straight into the storage, unless they must be sorted.
+    JsonValue object;
     if (sorted) {
-      for (std::size_t i = 0; i < count; ++i) members_.push_back({keys[i], values[i]});
+      JsonMember* const members = storage_->members(count);
+      for (std::size_t i = 0; i < count; ++i) members[i] = {keys[i], values[i]};
+      object = JsonStorage::objectOf(members, count);
     } else if (count == lastUnsorted_.size() &&
                std::equal(keys, keys + count, lastUnsorted_.begin(),
                           [](JsonKey a, JsonKey b) { return a.sameCopy(b); })) {
-      for (const std::uint32_t at : lastPicked_) members_.push_back({keys[at], values[at]});
+      const std::size_t picked = lastPicked_.size();
+      JsonMember* const members = storage_->members(picked);
+      for (std::size_t i = 0; i < picked; ++i) {
+        members[i] = {keys[lastPicked_[i]], values[lastPicked_[i]]};
+      }
+      object = JsonStorage::objectOf(members, picked);
     } else {
+      members_.clear();
       // Sorts the members' places. Stable, so that of equal keys the last one written comes
       // last and wins.
       order_.resize(count);
@@ -90,10 +136,11 @@ class TreeSink {
         members_.push_back({keys[at], values[at]});
       }
       lastUnsorted_.assign(keys, keys + count);
+      object = storage_->object(members_);
     }
     keys_.resize(frame.firstKey);
     values_.resize(frame.firstValue);
-    values_.push_back(storage_->object(members_));
+    values_.push_back(object);
   }
 
   JsonDocument take() { return {std::move(storage_), values_.back()}; }
@@ -113,11 +160,12 @@ class TreeSink {
                               static_cast<unsigned char>(name.back())) %
                              recentKeys_.size();
     JsonKey& recent = recentKeys_[slot];
-    if (recent.text() != name) recent = storage_->key(name);
+    if (!sameText(recent.text(), name)) recent = storage_->key(name);
     return recent;
   }
 
   std::shared_ptr<JsonStorage> storage_;
+  std::string_view viewed_;  // the text that strings may view, when its owner is kept
   std::array<JsonKey, 64> recentKeys_{};
   std::vector<JsonValue> values_;
   std::vector<JsonKey> keys_;
@@ -133,7 +181,12 @@ class TreeSink {
 }  // namespace
 
 Expected<JsonDocument, Json5Error> parseJson5(std::string_view text) {
-  TreeSink sink(text.size());
+  return parseJson5(text, nullptr);
+}
+
+Expected<JsonDocument, Json5Error> parseJson5(std::string_view text,
+                                              std::shared_ptr<const void> owner) {
+  TreeSink sink(text, std::move(owner));
   if (auto error = parseJson5Into(text, sink)) return unexpected(std::move(*error));
   return sink.take();
 }

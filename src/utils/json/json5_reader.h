@@ -3,6 +3,7 @@
 // are signed 64-bit, hexadecimal ones at most 0xFFFFFFFF; NaN and the infinities read as null.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "utils/expected.h"
@@ -12,5 +13,9 @@
 namespace quorvel::utils::json {
 
 [[nodiscard]] Expected<JsonDocument, Json5Error> parseJson5(std::string_view text);
+// The same, where the document views `text` for the strings written there without escapes
+// instead of copying them: `owner` holds the text, and the document keeps it, unchanged.
+[[nodiscard]] Expected<JsonDocument, Json5Error> parseJson5(std::string_view text,
+                                                            std::shared_ptr<const void> owner);
 
 }  // namespace quorvel::utils::json
