@@ -11,10 +11,11 @@ const root = path.join(__dirname, '..', '..');
 const src = path.join(root, 'src');
 
 // What a file may include with <...> outside src/platform/: the C++ library's headers (no
-// extension), the C library's few freestanding ones, tree-sitter's, and headers that only one
-// layer or file may use.
+// extension), the C library's few freestanding ones, the compiler's vector intrinsics (the same
+// on every system of a processor), tree-sitter's, and headers that only one layer or file may use.
 const CXX_LIBRARY = /^c?[a-z_]+$/;
 const C_LIBRARY = new Set(['stddef.h', 'stdint.h', 'stdbool.h']);
+const INTRINSICS = new Set(['emmintrin.h']);
 const LIBRARIES = new Set(['tree_sitter/api.h']);
 const ONLY_IN = {
   'node_api.h': /^src\/binding\//,
@@ -34,7 +35,7 @@ function sourcesBelow(dir, out = []) {
 
 function allowed(header, file) {
   if (Object.hasOwn(ONLY_IN, header)) return ONLY_IN[header].test(file);
-  return CXX_LIBRARY.test(header) || C_LIBRARY.has(header) || LIBRARIES.has(header);
+  return CXX_LIBRARY.test(header) || C_LIBRARY.has(header) || INTRINSICS.has(header) || LIBRARIES.has(header);
 }
 
 test('only src/platform/ includes system headers, only src/binding/ Node-API', () => {
@@ -62,6 +63,7 @@ test('the check finds what it is for', () => {
     ['node_api.h', 'src/binding/module.cpp', true],
     ['string_view', 'src/project/project.cpp', true],
     ['cstdint', 'src/utils/utf8.h', true],
+    ['emmintrin.h', 'src/utils/json/json5_parser.h', true],
   ];
   for (const [header, file, expected] of cases) {
     assert.equal(allowed(header, file), expected, `<${header}> in ${file}`);
