@@ -69,8 +69,9 @@ class EntryPool {
 }  // namespace
 
 void releaseHolder(InstanceEntry* entry) noexcept {
-  if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     platform::perThread<EntryPool>().give(entry);
+  }
 }
 
 InstanceTable& InstanceTable::current() {
