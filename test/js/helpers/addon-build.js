@@ -57,3 +57,14 @@ process.dlopen = function dlopenOther(module, filename, ...rest) {
 };
 
 if (process.env.QUORVEL_TEST_EXEC_PATH) process.execPath = process.env.QUORVEL_TEST_EXEC_PATH;
+
+// Wine's CreateProcess now and then fails at once with an error libuv cannot name (UNKNOWN),
+// seen once in a full run on two cores, for a child that loads no add-on; one more try then.
+if (process.env.QUORVEL_TEST_EMULATOR === 'wine') {
+  const childProcess = require('node:child_process');
+  const spawnSync = childProcess.spawnSync;
+  childProcess.spawnSync = function spawnSyncAgain(...args) {
+    const result = spawnSync.apply(this, args);
+    return result.error?.code === 'UNKNOWN' ? spawnSync.apply(this, args) : result;
+  };
+}
