@@ -119,6 +119,10 @@ function resolveWorkspace(arg) {
       throw new UsageError(`not a valid URL: ${arg}`);
     }
     if (parsed.protocol !== 'file:') throw new UsageError(`not a file URL: ${arg}`);
+    // On Windows a local path without a drive letter names nothing (as it does to the module).
+    if (process.platform === 'win32' && !parsed.hostname && !/^\/[A-Za-z](:|%3A)/i.test(parsed.pathname)) {
+      throw new UsageError(`workspace not found: ${arg}`);
+    }
     try {
       folder = fileURLToPath(parsed);
     } catch (error) {
@@ -193,10 +197,14 @@ const directoryOrder = (a, b) => {
   return rank(a) - rank(b) || byName(a, b);
 };
 
+// A relative path with '/' between its parts on every system (Windows takes it too), so
+// that the output reads the same everywhere.
+const slashed = (relativePath) => relativePath.split(path.sep).join('/');
+
 // Paths as a shell user would type them: relative when below the current folder.
 function displayPath(p) {
   const r = path.relative(process.cwd(), p);
-  return r && !r.startsWith('..') && !path.isAbsolute(r) ? r : p;
+  return r && !r.startsWith('..') && !path.isAbsolute(r) ? slashed(r) : p;
 }
 
 // Why an element file cannot give entries, as { line, column, reason }, or null when it is
@@ -521,7 +529,7 @@ function walk(q, workspace, read = null) {
   return { projects, files: ordered, notes, problems: [...problems.values()].sort((a, b) => (a.path < b.path ? -1 : 1)) };
 }
 
-const relative = (from, to) => path.relative(from, to) || '.';
+const relative = (from, to) => slashed(path.relative(from, to)) || '.';
 
 function qualifierSummary(directory) {
   if (directory.kind !== 'qualifiers') return '';

@@ -216,5 +216,8 @@ export type CompletionContext =
 /** The completion context at `offset`, or null outside `$r('…`, `$rawfile('…` and `"$…`. */
 export declare function completionContext(text: string, offset: number, language: 'code' | 'json' | null): CompletionContext | null;
 
-/** A path (made absolute) as a file: URL; a URL as it is. */
+/**
+ * A path (made absolute) as a file: URL; a URL as it is. On Windows a path may also be in the
+ * classes' form, `/C:/w/x` (what `Uri#fsPath` gives).
+ */
 export declare function toFileUrl(pathOrUrl: string): string;

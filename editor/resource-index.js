@@ -90,7 +90,7 @@ class ResourceIndex {
     const detector = q.ProjectDetector.create(this.workspaceUrl);
     const projects = q.Project.findAll(detector);
     yield;
-    this.projects = projects.map((project) => project.getUri().fsPath());
+    this.projects = projects.map((project) => localPath(project.getUri()));
     for (const project of projects) {
       const projectPath = localPath(project.getUri());
       const listed = listedModuleNames(project);

@@ -7,10 +7,13 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 
 // Workspace arguments as the classes want them: a URL. A bare path would be read as a URL
-// without a scheme, which means the root of the file system.
+// without a scheme, which means the root of the file system. On Windows a path may also be
+// in the classes' own form (/C:/w/x, what fsPath() gives), which node:path would put below
+// the current drive.
 function toFileUrl(pathOrUrl) {
   if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(pathOrUrl) && !/^[A-Za-z]:[\\/]/.test(pathOrUrl)) return pathOrUrl;
-  return pathToFileURL(path.resolve(pathOrUrl)).href;
+  const native = process.platform === 'win32' && /^\/[A-Za-z]:(\/|$)/.test(pathOrUrl) ? `${pathOrUrl.slice(1)}/` : pathOrUrl;
+  return pathToFileURL(path.resolve(native)).href;
 }
 
 // A Uri's path as this system writes it, for node:path and node:fs. The classes' paths are the

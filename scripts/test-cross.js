@@ -241,8 +241,11 @@ function main() {
   if (args.includes('--no-js')) return;
   const node = nodeBinary(target);
   const skips = Object.keys(EMULATION_SKIPS[target]).map((name) => `--test-skip-pattern=${escapeRegExp(name)}$`);
-  // No test may hang the run: each has a quarter of an hour, whatever its own limits say.
-  const nodeArgs = ['--expose-gc', '--test', '--test-timeout=900000', ...skips, ...testFiles(only)];
+  // No test may hang the run: each has ten minutes, whatever its own limits say. Test files
+  // run side by side as far as this machine's cores allow (counted here: under wine the
+  // runner would see every core of the host, not the ones this process may use).
+  const nodeArgs = ['--expose-gc', '--test', '--test-timeout=600000',
+    `--test-concurrency=${os.availableParallelism()}`, ...skips, ...testFiles(only)];
   const env = {
     ...process.env,
     QUORVEL_TEST_BUILD: buildDirectory({ target }),

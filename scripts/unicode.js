@@ -8,6 +8,7 @@
 // checked against the packages' decompositions before anything is written.
 const fs = require('node:fs');
 const path = require('node:path');
+const { pathToFileURL } = require('node:url');
 
 const root = path.join(__dirname, '..');
 const UNICODE_VERSION = '17.0.0';
@@ -26,7 +27,8 @@ function packageVersion(name) {
 }
 
 async function load(relative) {
-  return (await import(path.join(packageDir(UCD_PACKAGE), relative))).default;
+  // import() takes a URL: on Windows an absolute path reads as one whose scheme is the drive.
+  return (await import(pathToFileURL(path.join(packageDir(UCD_PACKAGE), relative)).href)).default;
 }
 
 const loadCodePoints = (relative) => load(`${relative}/code-points.mjs`);

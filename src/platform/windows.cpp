@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/per_thread.h"
 #include "platform/platform.h"
 #include "platform/windows_path.h"
 
@@ -251,6 +252,26 @@ void* allocatePages(std::size_t size) noexcept {
 
 void releasePages(void* pages, std::size_t) noexcept {
   if (pages != nullptr) ::VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+// Fiber-local storage calls its callback on the thread that ends, before the DLLs hear of
+// it, so the thread's objects go while everything they use is still there. Node unloads an
+// add-on when the worker that loaded it ends, which would leave the callback pointing at
+// nothing: the module holding `destroy` is pinned, never unloaded, as it is on Linux.
+ThreadExitSlot::ThreadExitSlot(void (*destroy)(void*)) noexcept
+    : index_(::FlsAlloc(reinterpret_cast<PFLS_CALLBACK_FUNCTION>(destroy))) {
+  HMODULE self = nullptr;
+  if (index_ != FLS_OUT_OF_INDEXES &&
+      ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(destroy), &self) == 0) {
+    // Unpinned, the callback could outlive its code: keep no slot (a thread's objects leak).
+    ::FlsFree(index_);
+    index_ = FLS_OUT_OF_INDEXES;
+  }
+}
+
+void ThreadExitSlot::set(void* value) const noexcept {
+  if (index_ != FLS_OUT_OF_INDEXES) ::FlsSetValue(index_, value);
 }
 
 }  // namespace quorvel::platform

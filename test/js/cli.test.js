@@ -8,7 +8,8 @@ const path = require('node:path');
 const { spawn, spawnSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 
-const { useTree, projectProfile, moduleProfile } = require('./helpers/fixture');
+const { useTree, projectProfile, moduleProfile, symlinkSupported } = require('./helpers/fixture');
+const { hostPath, nativePath } = require('./helpers/host-path');
 
 const REPO = path.join(__dirname, '..', '..');
 const BIN = path.join(REPO, 'bin', 'quorvel.js');
@@ -262,7 +263,7 @@ test('refs gives each entry the texts and forms the references give', (t) => {
       for (const directory of resources.flatMap((resource) => (resource ? q.ResourceDirectory.findAll(resource) : []))) {
         const elementDirectory = q.ElementDirectory.from(directory);
         if (!elementDirectory) continue;
-        for (const file of q.ElementJsonFile.findAll(elementDirectory)) refs.set(file.getUri().fsPath(), q.ElementJsonFileReference.findAll(file));
+        for (const file of q.ElementJsonFile.findAll(elementDirectory)) refs.set(nativePath(file.getUri().fsPath()), q.ElementJsonFileReference.findAll(file));
       }
     }
     const { entries } = quorvelJson(['refs', '-w', workspace]);
@@ -316,7 +317,7 @@ test('a workspace without projects says why', (t) => {
   ];
   for (const [label, description, below, note] of cases) {
     const tree = useTree(t, description);
-    const folder = tree.path(below);
+    const folder = tree.native(below);
     const json = quorvelJson(['-w', folder], { cwd: tree.root });
     assert.deepEqual(json.projects, [], label);
     assert.equal(json.notes.length, 1, label);
@@ -368,15 +369,16 @@ test('element files that give no entries are flagged on stderr, without changing
     [`${element}/broken.json`]: '{\r\n "string": [\r\n  { "name": "a", "value": "b" },,\r\n ]\r\n}',
     [`${element}/empty.json`]: '',
     [`${element}/folder.json`]: { dir: true },
-    [`${element}/link.json`]: { symlink: 'good.json' },
+    // Where the system can make one (wine cannot).
+    ...(symlinkSupported() && { [`${element}/link.json`]: { symlink: 'good.json' } }),
   });
-  const at = (name) => path.join('entry', 'src', 'main', 'resources', 'base', 'element', name);
+  const at = (name) => `${element}/${name}`;
   const expected = [
     `quorvel: warning: ${at('broken.json')}:3:33: not JSON5: unexpected character ','`,
     `quorvel: warning: ${at('empty.json')}:1:1: empty file, not JSON5`,
     `quorvel: warning: ${at('folder.json')}:1:1: a folder, not a regular file`,
     `quorvel: warning: ${at('latin1.json')}:2:3: not UTF-8 (byte 0xe9 at byte offset 7); read as an empty text`,
-    `quorvel: warning: ${at('link.json')}:1:1: a symbolic link, which is not followed`,
+    ...(symlinkSupported() ? [`quorvel: warning: ${at('link.json')}:1:1: a symbolic link, which is not followed`] : []),
   ];
   for (const args of [['refs'], ['tree'], ['refs', '--json']]) {
     const r = quorvel(args, { cwd: tree.root });
@@ -469,11 +471,11 @@ test('the quick check of element files passes only texts the reader takes', asyn
     const root = path.join(work, 'res');
     const chain = resourceAt(path.join(work, 'project'), root);
     fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
-    const elementDirectory = q.ElementDirectory.from(q.ResourceDirectory.create(chain.resource, path.join(root, 'base')));
+    const elementDirectory = q.ElementDirectory.from(q.ResourceDirectory.create(chain.resource, hostPath(path.join(root, 'base'))));
     const parse = (text, name) => {
       const filePath = path.join(root, 'base', 'element', `${name}.json`);
       fs.writeFileSync(filePath, text);
-      return () => q.ElementJsonFile.create(elementDirectory, filePath).parse();
+      return () => q.ElementJsonFile.create(elementDirectory, hostPath(filePath)).parse();
     };
     const accepted = [...taken, ...[...mutants].filter(surelyJson5)];
     assert.ok(accepted.length > 100, `only ${accepted.length} mutants were JSON`);
@@ -509,7 +511,7 @@ test('a workspace below a folder the module never reads says why it shows nothin
   const cases = [['node_modules/pkg/ws', 'node_modules'], ['a/.cache/ws', '.cache'], ['plain/ws', null]];
   const tree = useTree(t, Object.fromEntries(cases.map(([dir]) => [`${dir}/build-profile.json5`, project['build-profile.json5']])));
   for (const [dir, component] of cases) {
-    const { stdout } = quorvel([tree.path(dir)]);
+    const { stdout } = quorvel([tree.native(dir)]);
     if (component === null) assert.doesNotMatch(stdout, /goes through/);
     else assert.match(stdout, new RegExp(`\\(no projects\\)\n {2}why: the workspace path goes through '${component.replace('.', '\\.')}'`));
   }

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { pathToFileURL } = require('node:url');
+const { pathToFileURL, fileURLToPath } = require('node:url');
 
 const { startClient } = require('./helpers/lsp-client');
 const { WORKSPACES, useTree } = require('./helpers/fixture');
@@ -75,11 +75,11 @@ test('the language server on the example workspace', { timeout: 180_000 }, async
 
   await t.test('definition: every qualifier directory, base first, each range on the quoted name', async () => {
     const found = await request('textDocument/definition', { textDocument: { uri: page }, position: positionOf(pageText, 'today_title', 3) });
-    assert.deepEqual(found.map((l) => path.relative(res, new URL(l.uri).pathname)), ['base', 'de', 'en_US', 'zh_CN'].map((d) => path.join(d, 'element', 'string.json')));
+    assert.deepEqual(found.map((l) => path.relative(res, fileURLToPath(l.uri))), ['base', 'de', 'en_US', 'zh_CN'].map((d) => path.join(d, 'element', 'string.json')));
     for (const l of found) assert.equal(cutRange(fs.readFileSync(new URL(l.uri), 'utf8'), l.range), '"today_title"');
     // A plural, whose value is an array, and a colour.
     const plural = await request('textDocument/definition', { textDocument: { uri: page }, position: positionOf(pageText, 'app.plural.rain_in_hours') });
-    assert.deepEqual(plural.map((l) => path.basename(path.dirname(path.dirname(new URL(l.uri).pathname)))), ['base', 'zh_CN']);
+    assert.deepEqual(plural.map((l) => path.basename(path.dirname(path.dirname(fileURLToPath(l.uri))))), ['base', 'zh_CN']);
     assert.equal(await request('textDocument/definition', { textDocument: { uri: page }, position: { line: 0, character: 0 } }), null);
   });
 
@@ -146,7 +146,7 @@ test('the language server on the example workspace', { timeout: 180_000 }, async
     const diagnostics = await edit('ForecastCard()', "Image($rawfile('harbours.json')); Image($rawfile('tides.json'))");
     assert.deepEqual(diagnostics.map((d) => [d.message, cutRange(pageText, d.range)]), [["No rawfile directory holds 'tides.json'", 'tides.json']]);
     const found = await request('textDocument/definition', { textDocument: { uri: page }, position: positionOf(pageText, 'harbours.json') });
-    assert.deepEqual(found.map((l) => new URL(l.uri).pathname), [path.join(res, 'rawfile', 'harbours.json')]);
+    assert.deepEqual(found.map((l) => fileURLToPath(l.uri)), [path.join(res, 'rawfile', 'harbours.json')]);
   });
 
   await t.test('JSON files: $<type>:<name> references, definition, completion and warnings', async () => {
@@ -161,9 +161,9 @@ test('the language server on the example workspace', { timeout: 180_000 }, async
       ["No media directory holds a file named 'startIcon' ($media:startIcon)", '$media:startIcon'],
     ]);
     const found = await request('textDocument/definition', { textDocument: { uri }, position: positionOf(text, '$string:module_desc', 9) });
-    assert.deepEqual(found.map((l) => path.basename(path.dirname(path.dirname(new URL(l.uri).pathname)))), ['base', 'de', 'en_US', 'zh_CN']);
+    assert.deepEqual(found.map((l) => path.basename(path.dirname(path.dirname(fileURLToPath(l.uri))))), ['base', 'de', 'en_US', 'zh_CN']);
     const profile = await request('textDocument/definition', { textDocument: { uri }, position: positionOf(text, '$profile:main_pages', 10) });
-    assert.deepEqual(profile.map((l) => new URL(l.uri).pathname), [path.join(res, 'base', 'profile', 'main_pages.json')]);
+    assert.deepEqual(profile.map((l) => fileURLToPath(l.uri)), [path.join(res, 'base', 'profile', 'main_pages.json')]);
 
     const range = { start: positionOf(text, '"$string:module_desc"', 1), end: positionOf(text, '"$string:module_desc"', 20) };
     text = text.replace('"$string:module_desc"', '"$co"');
@@ -211,10 +211,10 @@ test('the language server on the call workspace', { timeout: 180_000 }, async (t
     assert.deepEqual(diagnostics.map((d) => [d.message, d.range.start.line]), [['No element file defines app.string.no_such_name_anywhere', 1]]);
     const found = await connection.sendRequest('textDocument/definition', { textDocument: { uri: probe }, position: { line: 0, character: 12 } });
     assert.ok(found.length > 1, JSON.stringify(found));
-    assert.equal(new URL(found[0].uri).pathname.split(path.sep).includes('base'), true, 'base first');
+    assert.equal(fileURLToPath(found[0].uri).split(path.sep).includes('base'), true, 'base first');
     for (const l of found) assert.equal(cutRange(fs.readFileSync(new URL(l.uri), 'utf8'), l.range), `"${name}"`);
     // Only the definitions of the probe's own application, though others reuse the name.
-    assert.ok(found.every((l) => new URL(l.uri).pathname.startsWith(path.join(CALL, 'callui') + path.sep)), JSON.stringify(found));
+    assert.ok(found.every((l) => fileURLToPath(l.uri).startsWith(path.join(CALL, 'callui') + path.sep)), JSON.stringify(found));
     const colours = await connection.sendRequest('textDocument/completion', { textDocument: { uri: probe }, position: { line: 2, character: 20 } });
     assert.ok(colours.length > 10);
     assert.equal(new Set(colours.map((i) => i.label)).size, colours.length);

@@ -13,6 +13,10 @@ const CHILD = path.join(__dirname, 'helpers', 'memory_road.js');
 // The sanitizer build's allocator keeps freed memory in quarantine, so its figures say
 // nothing about the module's (scripts/test.js sets this for that pass).
 const SANITIZED = process.env.QUORVEL_TEST_SANITIZED === '1';
+// Under wine the engine's own freed memory stays resident (node reading and parsing the same
+// file alone keeps tens of MiB there, the add-on's own buffers go back): the figures there
+// are allowed what that JavaScript-only road keeps, measured alike.
+const WINE = process.env.QUORVEL_TEST_EMULATOR === 'wine';
 
 // An element file of about `bytes` bytes: string entries, with text beyond ASCII.
 function elementFile(bytes) {
@@ -48,13 +52,17 @@ test('memory', { skip: SANITIZED && 'the sanitizer allocator keeps freed memory'
 
   await t.test('the main thread gives back what a big file took', () => {
     const { before, after } = child(['main', tree.root], ['--max-semi-space-size=1']);
-    assert.ok(after <= before * 1.1 + 8, `${after.toFixed(1)} MiB after, ${before.toFixed(1)} MiB before`);
+    const engine = WINE ? child(['main', tree.root, 'js'], ['--max-semi-space-size=1']) : null;
+    const kept = engine ? Math.max(0, engine.after - engine.before) : 0;
+    assert.ok(after <= before * 1.1 + 8 + kept,
+      `${after.toFixed(1)} MiB after, ${before.toFixed(1)} MiB before, ${kept.toFixed(1)} MiB kept by the engine alone`);
   });
 
   await t.test('idle workers that took the road hold about what workers that only loaded it hold', () => {
     const loaded = child(['workers', tree.root, 'load']).resident;
     const worked = child(['workers', tree.root, 'work']).resident;
-    assert.ok(worked <= loaded + 4 * 8,
-      `four workers: ${worked.toFixed(1)} MiB after the road, ${loaded.toFixed(1)} MiB loaded only`);
+    const kept = WINE ? Math.max(0, child(['workers', tree.root, 'js']).resident - loaded) : 0;
+    assert.ok(worked <= loaded + 4 * 8 + kept,
+      `four workers: ${worked.toFixed(1)} MiB after the road, ${loaded.toFixed(1)} MiB loaded only, ${kept.toFixed(1)} MiB kept by the engine alone`);
   });
 });

@@ -1,15 +1,11 @@
 #include "binding/conversions/thread_scratch.h"
 
+#include "platform/per_thread.h"
+
 namespace quorvel::binding {
 
-namespace {
-
-thread_local ThreadScratch scratch;
-
-}  // namespace
-
 ThreadScratch& ThreadScratch::current() {
-  return scratch;
+  return platform::perThread<ThreadScratch>();
 }
 
 void ThreadScratch::clear() noexcept {

@@ -1,16 +1,17 @@
 #include "binding/objects/constructor_table.h"
 
+#include "platform/per_thread.h"
+
 namespace quorvel::binding {
 
 namespace {
 
-thread_local ConstructorTable constructorTable;
 thread_local bool factoryFlag = false;
 
 }  // namespace
 
 ConstructorTable& ConstructorTable::current() {
-  return constructorTable;
+  return platform::perThread<ConstructorTable>();
 }
 
 void ConstructorTable::set(const ClassInfo& info, StrongRef constructor) {

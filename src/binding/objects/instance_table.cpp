@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/per_thread.h"
 #include "utils/sanitizer.h"
 
 namespace quorvel::binding {
@@ -65,17 +66,16 @@ class EntryPool {
   std::size_t live_ = 0;
 };
 
-thread_local EntryPool entryPool;
-thread_local InstanceTable instanceTable;
-
 }  // namespace
 
 void releaseHolder(InstanceEntry* entry) noexcept {
-  if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) entryPool.give(entry);
+  if (entry->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    platform::perThread<EntryPool>().give(entry);
+  }
 }
 
 InstanceTable& InstanceTable::current() {
-  return instanceTable;
+  return platform::perThread<InstanceTable>();
 }
 
 std::size_t InstanceTable::home(const void* record) const noexcept {
@@ -109,7 +109,7 @@ void InstanceTable::grow() {
 void InstanceTable::insert(napi_env env, void* record, napi_ref objectRef, const ClassInfo& info) {
   // At most three quarters full, so that probe runs stay short.
   if ((size_ + 1) * 4 > slots_.size() * 3) grow();
-  InstanceEntry* entry = entryPool.take(env, objectRef, record, info);
+  InstanceEntry* entry = platform::perThread<EntryPool>().take(env, objectRef, record, info);
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = home(record);
   for (; slots_[i].record != nullptr; i = (i + 1) & mask) {

@@ -3,26 +3,17 @@
 // add-on compiles it in its own: the file's completion value is the function that takes the
 // script's native half, which a test then fakes.
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const vm = require('node:vm');
-const { execFileSync } = require('node:child_process');
 
 const ROOT = path.join(__dirname, '..', '..', '..');
 const SCRIPTS = path.join(ROOT, 'src', 'binding', 'js');
 
-// The text the build embeds for `name`.js, its repeated blocks written out by the build's
-// own cmake/embed_script.cmake.
+// The text the build under test embeds for `name`.js, its repeated blocks written out by
+// cmake/embed_script.cmake, which the build leaves beside the header it generates.
 function expandedText(name) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-script-'));
-  try {
-    const expanded = path.join(dir, `${name}.js`);
-    execFileSync('cmake', [`-DSOURCE=${path.join(SCRIPTS, `${name}.js`)}`, `-DEXPANDED=${expanded}`,
-      `-DHEADER=${expanded}.h`, '-P', path.join(ROOT, 'cmake', 'embed_script.cmake')]);
-    return fs.readFileSync(expanded, 'utf8');
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  const build = path.join(ROOT, process.env.QUORVEL_TEST_BUILD || 'build');
+  return fs.readFileSync(path.join(build, 'generated', 'binding', 'js', `${name}.js`), 'utf8');
 }
 
 // The function that `name`.js evaluates to in `context`: of the file as it stands, or with

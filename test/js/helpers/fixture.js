@@ -26,6 +26,23 @@ function fifoSupported() {
   return fifoState;
 }
 
+let symlinkState;
+// Whether this machine makes symbolic links (wine answers that it made one and makes none).
+function symlinkSupported() {
+  if (symlinkState === undefined) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvel-link-'));
+    const probe = path.join(dir, 'probe');
+    try {
+      fs.symlinkSync('target', probe);
+      symlinkState = fs.lstatSync(probe, { throwIfNoEntry: false })?.isSymbolicLink() === true;
+    } catch {
+      symlinkState = false;
+    }
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+  return symlinkState;
+}
+
 function makeFifo(target) {
   const r = spawnSync('mkfifo', [target]);
   if (r.status !== 0) throw new Error(`mkfifo ${target} failed: ${r.stderr}`);
@@ -121,6 +138,7 @@ module.exports = {
   TESTDATA,
   WORKSPACES,
   fifoSupported,
+  symlinkSupported,
   makeTree,
   useTree,
   fileUrl,
