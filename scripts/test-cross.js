@@ -3,7 +3,9 @@
 // this machine:
 //   node scripts/test-cross.js win32-x64     node.exe (Node 22) under wine
 //   node scripts/test-cross.js linux-arm64   the arm64 node under qemu-aarch64
-// First the C++ unit tests (ctest through the emulator), then the JavaScript suite.
+// First the binary the package ships for the target is built and read (what it imports and
+// exports, and that it is stripped), then the C++ unit tests run (ctest through the emulator),
+// then the JavaScript suite.
 // Options: --no-build (test what build-<target>/ holds), --no-cpp (the JavaScript suite
 // alone), --no-js (the C++ tests alone), --only NAME[,NAME] (the JavaScript test files whose
 // name contains one of the words, and no C++ tests).
@@ -16,6 +18,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { build, buildDirectory, root } = require('./build');
 const { nodeBinary } = require('./node-binaries');
+const { prebuild } = require('./prebuild');
 
 // Test names (as node --test prints them) that cannot pass under the emulation, and why.
 // Wine pretends to make a symbolic link and makes none (and shows Unix links to files as the
@@ -227,6 +230,18 @@ function cppSuite(target, baseEnv) {
   check(result, `the C++ tests on ${target}`);
 }
 
+// The binary the package ships for the target, read with that toolchain's binutils: the C
+// runtime alone, the Node-API entry points alone, stripped.
+function shippedBinary(target) {
+  prebuild(target);
+  const result = spawnSync(process.execPath, ['--test', 'test/package/binary.test.js'], {
+    cwd: root,
+    env: { ...process.env, QUORVEL_BINARY_TARGET: target },
+    stdio: 'inherit',
+  });
+  check(result, `the shipped binary for ${target}`);
+}
+
 function main() {
   const args = process.argv.slice(2);
   const target = args[0];
@@ -237,6 +252,7 @@ function main() {
   if (!args.includes('--no-build')) {
     build({ tests: true, target, targets: ['quorvel', 'quorvel_test_addon', 'quorvel_tests'] });
   }
+  if (!args.includes('--no-build') && !only) shippedBinary(target);
   if (!args.includes('--no-cpp') && !only) cppSuite(target, process.env);
   if (args.includes('--no-js')) return;
   const node = nodeBinary(target);
