@@ -280,7 +280,9 @@ test('refs gives each entry the texts and forms the references give', (t) => {
           ref.getNameStart(), ref.getNameEnd(), ref.getValueStart(), ref.getValueEnd()],
         `${e.path} #${at}`);
       // The line says the same, in columns.
-      const shown = path.relative(REPO, e.path).startsWith('..') ? e.path : path.relative(REPO, e.path);
+      // Paths below the working folder are shown relative, with '/' on every system.
+      const relative = path.relative(REPO, e.path);
+      const shown = relative.startsWith('..') || path.isAbsolute(relative) ? e.path : relative.split(path.sep).join('/');
       const line = `${e.ets}  ${e.json}  ${ref.getValueFullText()}  ${shown}:${e.line}:${e.column}`;
       assert.equal(lines[i].replace(/ {2,}/g, '  '), line.replace(/ {2,}/g, '  '));
     });
