@@ -66,10 +66,10 @@ TEST(Product, DirectoriesFromTheTargetOrTheDefault) {
   const Case cases[] = {
       {"{name: 'default'}", "default", {m + "/src/main"}, {m + "/src/main/resources"}},
       {"{name: 'lite'}", "lite", {m + "/src/lite"}, {m + "/src/lite/resources"}},
-      {"{name: 'free', resource: {directories: ['./src/free/resources', '../shared/res']}}",
+      {"{name: 'free', resource: {directories: ['./src/free/resources', '../common/res']}}",
        "free",
        {m + "/src/free"},
-       {m + "/src/free/resources", "/w/app/shared/res"}},
+       {m + "/src/free/resources", "/w/app/common/res"}},
       {"{}", "", {m + "/src/"}, {m + "/src/resources"}},
       {"{name: 'a', source: {sourceRoots: []}, resource: {directories: 'x'}}",
        "a",

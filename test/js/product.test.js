@@ -107,8 +107,8 @@ test('source and resource directories', async (t) => {
     ['"default" maps to the "main" source set', { name: 'default' },
       ['src/main'], ['src/main/resources']],
     ['configured resource directories', {
-      name: 'free', resource: { directories: ['./src/free/resources', '../shared/res'] },
-    }, ['src/free'], ['src/free/resources', (tree) => tree.path('w/app/shared/res')]],
+      name: 'free', resource: { directories: ['./src/free/resources', '../common/res'] },
+    }, ['src/free'], ['src/free/resources', (tree) => tree.path('w/app/common/res')]],
     ['"Default" is its own source set', { name: 'Default' }, ['src/Default'], ['src/Default/resources']],
     ['"phone"', { name: 'phone' }, ['src/phone'], ['src/phone/resources']],
     ['a trailing space stays in the name', { name: 'default ' }, ['src/default '], ['src/default /resources']],
