@@ -9,11 +9,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { REPO, HOST } = require('./helpers/consumer');
+const { TOOLCHAINS } = require('../../scripts/build');
 
 const TARGET = process.env.QUORVEL_BINARY_TARGET || HOST;
 const PREBUILT = path.join(REPO, 'prebuilds', TARGET);
-const CROSS_BINUTILS = { 'linux-arm64': 'aarch64-linux-gnu-', 'win32-x64': 'x86_64-w64-mingw32-' };
-const BINUTILS = TARGET === HOST ? '' : CROSS_BINUTILS[TARGET];
+// A cross target's binutils carry its toolchain's triple as their prefix.
+if (TARGET !== HOST && !TOOLCHAINS[TARGET]) throw new Error(`no toolchain known for ${TARGET}`);
+const BINUTILS = TARGET === HOST ? '' : `${TOOLCHAINS[TARGET].replace(/\.cmake$/, '')}-`;
 const BINUTILS_PACKAGE = { '': 'binutils', 'aarch64-linux-gnu-': 'binutils-aarch64-linux-gnu', 'x86_64-w64-mingw32-': 'binutils-mingw-w64-x86-64' };
 // What a Windows binary may import: the system's own DLL and the C runtime. The Node-API
 // functions come from the executable that loads it, bound at run time.
@@ -37,7 +39,6 @@ function binary() {
   return path.join(PREBUILT, files[0]);
 }
 
-if (BINUTILS === undefined) throw new Error(`no binutils known for ${TARGET}`);
 const skip = (process.platform !== 'linux' || !TARGET.startsWith('linux-')) && 'ELF binaries are built on Linux only';
 const skipWindows = (process.platform !== 'linux' || TARGET !== 'win32-x64') && 'Windows binaries are read here only when cross-built';
 
