@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,38 @@ namespace {
 
 // Room offered to each getdents64 call; most directories are read in one call.
 constexpr std::size_t kListingChunk = 32 * 1024;
+
+// The longest record getdents64 can write: its header, a name of NAME_MAX bytes and a NUL,
+// rounded up to 8 bytes.
+constexpr std::size_t kLongestRecord =
+    (offsetof(struct dirent64, d_name) + NAME_MAX + 1 + 7) & ~std::size_t{7};
+
+// Offsets that mark the end of a directory where the last record of a read carries them:
+// ext4's hashed listings (its default) carry the 64-bit one, tmpfs the 32-bit one, and
+// before the end no entry of theirs can carry either.
+constexpr std::int64_t kEndOffsets[] = {INT64_MAX, INT32_MAX};
+
+// Whether the `n` bytes of records at `records`, just read into room for kListingChunk,
+// certainly end the directory, so that the read that would return nothing can be spared.
+// Only when the read left room for one more record of any length and the last record's
+// offset marks the end; a file system that ends a read early for another reason, or that
+// marks no end, is read on until it returns nothing.
+bool endsDirectory(const char* records, std::size_t n) noexcept {
+  if (kListingChunk - n < kLongestRecord) return false;
+  std::size_t at = 0;
+  std::int64_t offset = 0;
+  while (at < n) {
+    std::uint16_t length;
+    std::memcpy(&length, records + at + offsetof(struct dirent64, d_reclen), sizeof length);
+    std::memcpy(&offset, records + at + offsetof(struct dirent64, d_off), sizeof offset);
+    if (length == 0) return false;
+    at += length;
+  }
+  for (const std::int64_t end : kEndOffsets) {
+    if (offset == end) return true;
+  }
+  return false;
+}
 
 // Linux 5.14 and later; older systems refuse it, and are then not asked again.
 #ifdef MADV_POPULATE_WRITE
@@ -39,6 +72,7 @@ void Listing::append(const Directory& directory) {
     const ssize_t n = ::getdents64(fd, tail, kListingChunk);
     if (n > 0) {
       commit(static_cast<std::size_t>(n));
+      if (endsDirectory(tail, static_cast<std::size_t>(n))) return;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
