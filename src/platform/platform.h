@@ -37,7 +37,8 @@ class RegularFile {
   // without writer or a device is refused, not waited on.
   [[nodiscard]] OpenResult open(const std::string& path) noexcept;
   void close() noexcept;
-  // The size the system reports: only a hint, since the file may change; 0 when it has none.
+  // The size the system reported at the open: only a hint, since the file may change; 0 when
+  // it has none.
   [[nodiscard]] std::size_t sizeHint() const noexcept;
   // Reads up to `size` bytes into `into`, setting `got` (0 at the end); false on a failure.
   [[nodiscard]] bool read(char* into, std::size_t size, std::size_t& got) noexcept;
@@ -45,6 +46,9 @@ class RegularFile {
  private:
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;  // a descriptor, or a Windows HANDLE
+#ifndef _WIN32
+  std::size_t size_ = 0;  // what the test of the type at open reported
+#endif
 };
 
 // An open directory, listed and descended into without following links.
