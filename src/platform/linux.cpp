@@ -1,7 +1,10 @@
 // The Linux backend's own part: listings read with getdents64 and kept as the kernel's
-// records, and faulting memory in with madvise.
+// records, leaf directories told by their link counts, and faulting memory in with madvise.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,6 +56,11 @@ bool endsDirectory(const char* records, std::size_t n) noexcept {
   return false;
 }
 
+// The file systems whose directories have two links and one more for each subdirectory (its
+// ".." entry), as statfs names them: ext2 to ext4, XFS, tmpfs. Others count otherwise (btrfs
+// and overlayfs give a directory one link, some network and FUSE file systems any number).
+constexpr decltype(statfs::f_type) kCountingSubdirectories[] = {0xEF53, 0x58465342, 0x01021994};
+
 // Linux 5.14 and later; older systems refuse it, and are then not asked again.
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
@@ -79,6 +87,42 @@ void Listing::append(const Directory& directory) {
       return;
     }
   }
+}
+
+LeafProbe::LeafProbe(const Directory& root) noexcept {
+  if (!root.isOpen()) return;
+  const int fd = static_cast<int>(root.handle_);
+  struct statfs system;
+  struct stat st;
+  if (::fstatfs(fd, &system) != 0 || ::fstat(fd, &st) != 0) return;
+  for (const auto type : kCountingSubdirectories) {
+    if (system.f_type == type) {
+      device_ = st.st_dev;
+      countsSubdirectories_ = true;
+    }
+  }
+}
+
+bool LeafProbe::holdsNeither(const Directory& parent, const char* name,
+                             const char* entry) const noexcept {
+  if (!countsSubdirectories_ || !parent.isOpen()) return false;
+  const int fd = static_cast<int>(parent.handle_);
+  struct stat st;
+  // Another device may be another file system, mounted here.
+  if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_nlink != 2 || st.st_dev != device_) {
+    return false;
+  }
+  char path[2 * (NAME_MAX + 1)];
+  const std::size_t nameLength = std::strlen(name);
+  const std::size_t entryLength = std::strlen(entry);
+  if (nameLength + 1 + entryLength + 1 > sizeof path) return false;
+  std::memcpy(path, name, nameLength);
+  path[nameLength] = '/';
+  std::memcpy(path + nameLength + 1, entry, entryLength + 1);
+  // Only a lookup that finds no such name shows it absent, also where names are compared
+  // without case; anything else (found, or not searchable) leaves it to a listing.
+  return ::fstatat(fd, path, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 Listing::Entry Listing::at(std::size_t offset) const noexcept {
