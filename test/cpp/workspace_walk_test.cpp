@@ -214,15 +214,16 @@ TEST(WorkspaceWalk, DirectoriesWithoutSubdirectoriesGiveWhatTheirListingsGive) {
   tmp.write("other-case/Build-Profile.json5", "{}");
   tmp.write("longer-name/build-profile.json5.bak", "{}");
   tmp.write(std::string("real/") + kProfile, "{}");
+  tmp.write(std::string("hidden-below/.cache/") + kProfile, "{}");
+  tmp.write(std::string("profile-directory/") + kProfile + "/" + kProfile, "{}");
+  tmp.write(std::string("deeper/one/two/") + kProfile, "{}");
+#ifndef _WIN32
+  // Links, FIFOs and permissions as POSIX has them (the emulated Windows runs make no links).
   tmp.mkdir("linked-profile");
   fs::create_symlink(tmp.native(std::string("real/") + kProfile),
                      tmp.native(std::string("linked-profile/") + kProfile));
   tmp.mkdir("linked-directory");
   fs::create_directory_symlink(tmp.native("real"), tmp.native("linked-directory/inner"));
-  tmp.write(std::string("hidden-below/.cache/") + kProfile, "{}");
-  tmp.write(std::string("profile-directory/") + kProfile + "/" + kProfile, "{}");
-  tmp.write(std::string("deeper/one/two/") + kProfile, "{}");
-#ifndef _WIN32
   // The longest name (too long for the Windows calls the test makes files with).
   const std::string nameMax(255, 'x');
   tmp.write(nameMax + "/" + kProfile, "{}");
