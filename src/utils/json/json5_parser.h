@@ -193,6 +193,69 @@ inline const char* endOfStringRun(const char* p, const char* end, char quote) no
   return p;
 }
 
+// The first byte from `p` on that ends the text of a string quoted by `quote` as it reads:
+// the quote, a backslash or a line break; `end` when there is none. Sets `high` when a byte
+// before it is beyond ASCII, so that only such runs are checked for UTF-8 (a multi-byte
+// sequence never holds one of the stops).
+inline const char* endOfStringText(const char* p, const char* end, char quote,
+                                   bool& high) noexcept {
+  unsigned highs = 0;
+#if defined(__SSE2__)
+  const __m128i quotes = _mm_set1_epi8(quote);
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i newlines = _mm_set1_epi8('\n');
+  const __m128i returns = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, newlines), _mm_cmpeq_epi8(v, returns)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto bytesAbove = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask != 0) {
+      // Only the bytes before the stop count.
+      high = high || (highs | (bytesAbove & ((mask & (0 - mask)) - 1))) != 0;
+      return p + std::countr_zero(mask);
+    }
+    highs |= bytesAbove;
+  }
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == quote || c == '\\' || c == '\n' || c == '\r') break;
+    highs |= static_cast<unsigned char>(c) & 0x80;
+  }
+  high = high || highs != 0;
+  return p;
+}
+
+// The first byte in [p, end) that does not start a well-formed UTF-8 sequence within it, when
+// each sequence is taken in turn from `p`; nullptr when all are well formed.
+inline const char* firstInvalidUtf8(const char* p, const char* end) noexcept {
+  while (p < end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t highs = word & 0x8080808080808080;
+        if (highs != 0) {
+          p += std::countr_zero(highs) / 8;
+          break;
+        }
+      }
+    }
+    if (p == end) break;
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    const std::size_t length = utf8::sequenceLength(p, end);
+    if (length == 0) return p;
+    p += length;
+  }
+  return nullptr;
+}
+
 // The first byte from `p` on that does not continue a plain ASCII identifier; `end` when
 // there is none. Four bytes a round, so that the bound is checked once for them.
 inline const char* endOfAsciiIdentifier(const char* p, const char* end) noexcept {
@@ -524,13 +587,10 @@ class Json5Parser {
     // their non-ASCII characters are UTF-8.
     const char* const end = text_.data() + text_.size();
     const char* const first = text_.data() + pos_;
-    const char* p = first;
-    for (;;) {
-      p = endOfStringRun(p, end, quote);
-      if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
-      const std::size_t length = utf8::sequenceLength(p, end);
-      if (length == 0) return failInvalidUtf8(p);
-      p += length;
+    bool high = false;
+    const char* const p = endOfStringText(first, end, quote, high);
+    if (high) {
+      if (const char* const bad = firstInvalidUtf8(first, p)) return failInvalidUtf8(bad);
     }
     pos_ = static_cast<std::size_t>(p - text_.data());
     if (p < end && *p == quote) {
