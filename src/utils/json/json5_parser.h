@@ -323,15 +323,22 @@ class Json5Parser {
   }
 
  private:
+  // The loop keeps its place in a local pointer, which the sink's stores cannot be taken to
+  // change, and hands it to pos_ only around the readers of whole tokens and the errors.
   bool parse() {
-    if (!skipSpace()) return false;
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = spaceFrom(begin);
+    if (p == nullptr) return false;
     for (;;) {
-      // A value starts at pos_.
-      const char c = peek();
-      if (atEnd() || (c != '[' && c != '{')) {
+      // A value starts at p.
+      const char c = p < end ? *p : '\0';
+      if (c != '[' && c != '{') {
+        pos_ = static_cast<std::size_t>(p - begin);
         if (!readScalar()) return false;
+        p = begin + pos_;
       } else {
-        if (depth_ >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
+        if (depth_ >= kMaxJson5Depth) return fail(at(p), "nesting too deep");
         const bool object = c == '{';
         closers_[depth_++] = object ? '}' : ']';
         if (object) {
@@ -339,46 +346,75 @@ class Json5Parser {
         } else {
           sink_.openArray();
         }
-        ++pos_;
-        if (!skipSpace()) return false;
-        if (closesInnermost()) {
-          ++pos_;
+        p = spaceFrom(p + 1);
+        if (p == nullptr) return false;
+        if (p < end && *p == closers_[depth_ - 1]) {
+          ++p;
           closeInnermost();
         } else {
-          if (object && !readMemberName()) return false;
+          if (object && (p = memberNameFrom(p)) == nullptr) return false;
           continue;
         }
       }
       // A value is complete: close containers until one wants another value.
       for (;;) {
-        if (!skipSpace()) return false;
-        if (depth_ == 0) return atEnd() || failUnexpected();
-        if (closesInnermost()) {
-          ++pos_;
+        p = spaceFrom(p);
+        if (p == nullptr) return false;
+        pos_ = at(p);
+        if (depth_ == 0) return p == end || failUnexpected();
+        const char closer = closers_[depth_ - 1];
+        if (p < end && *p == closer) {
+          ++p;
           closeInnermost();
           continue;
         }
-        if (peek() != ',') return failUnexpected();
-        ++pos_;
-        if (!skipSpace()) return false;
-        if (closesInnermost()) {
-          ++pos_;
+        if (p == end || *p != ',') return failUnexpected();
+        p = spaceFrom(p + 1);
+        if (p == nullptr) return false;
+        if (p < end && *p == closer) {
+          ++p;
           closeInnermost();
           continue;
         }
-        if (closers_[depth_ - 1] == '}' && !readMemberName()) return false;
+        if (closer == '}' && (p = memberNameFrom(p)) == nullptr) return false;
         break;
       }
     }
   }
 
-  [[nodiscard]] bool atEnd() const noexcept { return pos_ >= text_.size(); }
-  [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
-  // Whether pos_ holds the bracket that closes the innermost open container.
-  [[nodiscard]] bool closesInnermost() const noexcept {
-    return !atEnd() && text_[pos_] == closers_[depth_ - 1];
+  [[nodiscard]] std::size_t at(const char* p) const noexcept {
+    return static_cast<std::size_t>(p - text_.data());
   }
 
+  // Past the white space and comments from `p`; nullptr when skipSpace fails.
+  const char* spaceFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
+    if (p == end || !(byteClass(*p) & kMayStartSpace)) return p;
+    if (*p == ' ' && end - p > 1 && !(byteClass(p[1]) & kMayStartSpace)) return p + 1;
+    pos_ = at(p);
+    if (!skipSpaceAndComments()) return nullptr;
+    return text_.data() + pos_;
+  }
+
+  // Past the member name from `p` and its colon, at the value; nullptr when readMemberName
+  // fails.
+  const char* memberNameFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
+    // Most names are plain ASCII with the colon right after them.
+    if (p < end && isAsciiIdStart(*p)) {
+      const char* const last = endOfAsciiIdentifier(p + 1, end);
+      if (last < end && *last == ':') {
+        sink_.key(std::string_view(p, static_cast<std::size_t>(last - p)));
+        return spaceFrom(last + 1);
+      }
+    }
+    pos_ = at(p);
+    if (!readMemberName()) return nullptr;
+    return text_.data() + pos_;
+  }
+
+  [[nodiscard]] bool atEnd() const noexcept { return pos_ >= text_.size(); }
+  [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
   void closeInnermost() {
     if (closers_[--depth_] == '}') {
       sink_.closeObject();
@@ -397,6 +433,10 @@ class Json5Parser {
       return false;
     }
     sink_.key(key);
+    if (!atEnd() && text_[pos_] == ':') {
+      ++pos_;
+      return skipSpace();
+    }
     if (!skipSpace()) return false;
     if (peek() != ':') return atEnd() ? failUnexpected() : fail(pos_, "expected ':'");
     ++pos_;
