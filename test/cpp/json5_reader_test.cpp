@@ -360,6 +360,15 @@ TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
   });
 }
 
+// A default view points nowhere; it reads as any empty text does.
+TEST(Json5Reader, AnEmptyViewWithoutStorageIsAnEmptyText) {
+  const auto result = parseJson5(std::string_view{});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "unexpected end of text");
+  EXPECT_EQ(result.error().line, 1u);
+  EXPECT_EQ(result.error().column, 1u);
+}
+
 TEST(Json5Reader, ErrorsCarryLineAndCodePointColumn) {
   struct Position {
     std::string text;

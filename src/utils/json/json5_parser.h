@@ -326,6 +326,8 @@ class Json5Parser {
   // The loop keeps its place in a local pointer, which the sink's stores cannot be taken to
   // change, and hands it to pos_ only around the readers of whole tokens and the errors.
   bool parse() {
+    // An empty view may hold no pointer at all, and nullptr is the loop's mark of a failure.
+    if (text_.empty()) return failUnexpected();
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
     const char* p = spaceFrom(begin);
