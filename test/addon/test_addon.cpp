@@ -101,12 +101,15 @@ napi_value json5Tapes(napi_env env, napi_callback_info info) {
     QUORVEL_TRY(text, frame.string(0));
     const JsonShapeRegistry registry = ThreadScratch::current().jsonShapes;
     auto parsed = utils::json::parseJson5(text);
-    utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> fromTree =
-        parsed ? utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>(
-                     tapeOf(parsed.value(), registry))
-               : utils::unexpected(parsed.error());
+    using Tape = utils::Expected<std::optional<JsonTape>, utils::json::Json5Error>;
+    // The tree's tape sized from the text's census, and sized by walking the tree.
+    const auto fromTree = [&](bool counted) -> Tape {
+      if (!parsed) return utils::unexpected(parsed.error());
+      return tapeOf(parsed.value(), registry, counted ? parsed.value().census() : nullptr);
+    };
     Members members;
-    members.emplace_back("tree", tapeJson(fromTree));
+    members.emplace_back("tree", tapeJson(fromTree(true)));
+    members.emplace_back("walked", tapeJson(fromTree(false)));
     members.emplace_back("stream", tapeJson(tapeOfJson5(text, registry)));
     return fromJson(frame.env(), JsonDocument::object(std::move(members)));
   });

@@ -851,5 +851,37 @@ TEST(Json5Reader, ReadsAHundredMegabytes) {
   EXPECT_EQ(*result->asArray().back().find("id"), integer(static_cast<std::int64_t>(count - 1)));
 }
 
+// The census sizes the tape of a document without a walk of its tree: it must count every
+// value the text held, the outermost one and those of replaced members included, and the
+// bytes of strings as read (escapes resolved), never fewer than the tree holds.
+TEST(Json5Census, CountsWhatTheTextHeld) {
+  struct CensusCase {
+    const char* text;
+    JsonCensus expected;  // scalars, numbers, strings, stringBytes, containers
+  };
+  const CensusCase cases[] = {
+      {"null", {1, 0, 0, 0, 0}},
+      {"'x\\u00e9'", {0, 0, 1, 3, 0}},
+      {"0x1F", {0, 1, 0, 0, 0}},
+      {"[]", {0, 0, 0, 0, 1}},
+      {"{a: [true, NaN, 1.5, 'ab'], b: {c: {}}}", {2, 1, 1, 2, 4}},
+      {"{k: 'replaced', k: [1, 2]}", {0, 2, 1, 8, 2}},
+  };
+  for (const CensusCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = parseJson5(c.text);
+    ASSERT_TRUE(parsed);
+    const JsonCensus* census = parsed.value().census();
+    ASSERT_NE(census, nullptr);
+    EXPECT_EQ(census->scalars, c.expected.scalars);
+    EXPECT_EQ(census->numbers, c.expected.numbers);
+    EXPECT_EQ(census->strings, c.expected.strings);
+    EXPECT_EQ(census->stringBytes, c.expected.stringBytes);
+    EXPECT_EQ(census->containers, c.expected.containers);
+  }
+  // A document made otherwise has none.
+  EXPECT_EQ(JsonDocument::string("x").census(), nullptr);
+}
+
 }  // namespace
 }  // namespace quorvel::utils::json

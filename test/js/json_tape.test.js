@@ -26,8 +26,9 @@ function suiteFiles() {
 }
 
 function assertSameTapes(text, label) {
-  const { tree, stream } = addon.json5Tapes(text);
+  const { tree, walked, stream } = addon.json5Tapes(text);
   assert.deepStrictEqual(stream, tree, `${label}: ${JSON.stringify(text).slice(0, 200)}`);
+  assert.deepStrictEqual(walked, tree, `${label} (room from a walk): ${JSON.stringify(text).slice(0, 200)}`);
   return tree;
 }
 

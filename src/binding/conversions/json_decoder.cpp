@@ -163,11 +163,12 @@ void installJsonDecoder(napi_env env) {
   scratch.jsonDecoder = compileFunction(env, js::json_decoder::kSource);
 }
 
-Result<napi_value> decodeJson(napi_env env, const JsonValue& json) {
+Result<napi_value> decodeJson(napi_env env, const JsonValue& json,
+                              const utils::json::JsonCensus* census) {
   QUORVEL_TRY(decoder, installedDecoder(env));
   if (decoder == nullptr) return nullptr;
   JsonShapeRegistry& registry = ThreadScratch::current().jsonShapes;
-  std::optional<JsonTape> tape = tapeOf(json, registry);
+  std::optional<JsonTape> tape = tapeOf(json, registry, census);
   if (!tape) return nullptr;
   return decodeTape(env, decoder, *tape, registry);
 }

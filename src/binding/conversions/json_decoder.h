@@ -11,6 +11,7 @@
 
 #include "binding/call/failure.h"
 #include "utils/json/json5_error.h"
+#include "utils/json/json_document.h"
 #include "utils/json/json_value.h"
 
 namespace quorvel::binding {
@@ -21,8 +22,10 @@ namespace quorvel::binding {
 void installJsonDecoder(napi_env env);
 
 // The JavaScript value of `json`, or nullptr in the result when no decoder is installed or
-// the texts would not fit in one string each.
-Result<napi_value> decodeJson(napi_env env, const utils::json::JsonValue& json);
+// the texts would not fit in one string each. `census`, when given, is that of the text
+// `json` was read from as a whole (JsonDocument::census).
+Result<napi_value> decodeJson(napi_env env, const utils::json::JsonValue& json,
+                              const utils::json::JsonCensus* census = nullptr);
 
 // The JavaScript value of the JSON5 `text`, as fromJson would make it from parseJson5's
 // tree, read without building the tree when the decoder is installed. When the text is not

@@ -243,9 +243,16 @@ class TreeWriter : public TapeBuilder {
  public:
   using TapeBuilder::TapeBuilder;
 
-  std::optional<JsonTape> run(const JsonValue& json) {
+  std::optional<JsonTape> run(const JsonValue& json, const utils::json::JsonCensus* census) {
     Room room;
-    measure(json, room);
+    if (census != nullptr) {
+      // What the text held: exactly what the tree holds, unless duplicate keys dropped some.
+      room.ops = census->scalars + census->numbers + 3 * census->strings + 2 * census->containers;
+      room.numbers = census->numbers;
+      room.ascii = census->stringBytes;
+    } else {
+      measure(json, room);
+    }
     reserve(room.ops, room.numbers, room.ascii, 0, true);
     write(json);
     return finish();
@@ -588,8 +595,9 @@ class StreamWriter : public TapeBuilder {
 
 }  // namespace
 
-std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry) {
-  return TreeWriter(registry).run(json);
+std::optional<JsonTape> tapeOf(const JsonValue& json, const JsonShapeRegistry& registry,
+                               const utils::json::JsonCensus* census) {
+  return TreeWriter(registry).run(json, census);
 }
 
 utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(

@@ -28,6 +28,7 @@
 
 #include "utils/expected.h"
 #include "utils/json/json5_error.h"
+#include "utils/json/json_document.h"
 #include "utils/json/json_value.h"
 #include "utils/memory/large_allocator.h"
 
@@ -177,9 +178,12 @@ struct JsonTape {
 };
 
 // The tape of `json`, numbering shapes after those in `registry`, which it only reads;
-// nullopt when the texts would outgrow the pools.
+// nullopt when the texts would outgrow the pools. With the `census` of the text that `json`
+// was read from (the whole of it), the tape's room is reckoned from that instead of from a
+// walk of the tree.
 std::optional<JsonTape> tapeOf(const utils::json::JsonValue& json,
-                               const JsonShapeRegistry& registry);
+                               const JsonShapeRegistry& registry,
+                               const utils::json::JsonCensus* census = nullptr);
 
 // The tape of the JSON5 `text`, the same as tapeOf(parseJson5(text)); the error is the one
 // parseJson5 gives.

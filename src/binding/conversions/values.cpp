@@ -358,6 +358,13 @@ Result<napi_value> fromJson(napi_env env, const JsonValue& json) {
   return converter.convert(json);
 }
 
+Result<napi_value> fromJson(napi_env env, const utils::json::JsonDocument& document) {
+  QUORVEL_TRY(decoded, decodeJson(env, document, document.census()));
+  if (decoded != nullptr) return decoded;
+  Converter converter(env);
+  return converter.convert(document);
+}
+
 Result<napi_value> PropertyKeys::get(napi_env env, std::string_view key) {
   if (const napi_value* made = made_.find(key)) return *made;
   QUORVEL_TRY(keyValue, propertyKey(env, key));

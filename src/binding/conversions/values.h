@@ -16,6 +16,7 @@
 
 #include "binding/call/failure.h"
 #include "binding/conversions/small_key_map.h"
+#include "utils/json/json_document.h"
 #include "utils/json/json_value.h"
 
 namespace quorvel::binding {
@@ -42,6 +43,8 @@ Result<napi_value> fromUint32(napi_env env, std::uint32_t value);
 Result<napi_value> undefinedValue(napi_env env);
 Result<napi_value> nullValue(napi_env env);
 Result<napi_value> fromJson(napi_env env, const utils::json::JsonValue& value);
+// The same; a document read from text is converted without first walking it for its size.
+Result<napi_value> fromJson(napi_env env, const utils::json::JsonDocument& document);
 
 // The key strings made during one conversion. Results repeat a few keys many times, and V8
 // internalizes a key string the first time it names a property, so reusing that string

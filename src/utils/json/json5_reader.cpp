@@ -78,8 +78,10 @@ class TreeSink {
   void closeArray() {
     const Frame frame = frames_.back();
     frames_.pop_back();
-    const JsonValue array =
-        storage_->array(std::span<const JsonValue>(values_).subspan(frame.firstValue));
+    const std::span<const JsonValue> elements =
+        std::span<const JsonValue>(values_).subspan(frame.firstValue);
+    tally(elements);
+    const JsonValue array = storage_->array(elements);
     values_.resize(frame.firstValue);
     values_.push_back(array);
   }
@@ -90,6 +92,7 @@ class TreeSink {
     const std::size_t count = values_.size() - frame.firstValue;
     const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
+    tally(std::span<const JsonValue>(values, count));
     bool sorted = true;
     for (std::size_t i = 1; i < count && sorted; ++i) {
       sorted = keyBefore(keys[i - 1].text(), keys[i].text());
@@ -143,9 +146,40 @@ class TreeSink {
     values_.push_back(object);
   }
 
-  JsonDocument take() { return {std::move(storage_), values_.back()}; }
+  JsonDocument take() {
+    tally(std::span<const JsonValue>(values_).last(1));
+    const JsonCensus census = storage_->census();
+    return {std::move(storage_), values_.back(), census};
+  }
 
  private:
+  // Counts `values` in the census as their container closes, off the parser's hot path, where
+  // they lie in memory just written.
+  void tally(std::span<const JsonValue> values) noexcept {
+    JsonCensus& census = storage_->census();
+    for (const JsonValue& value : values) {
+      switch (value.kind()) {
+        case JsonValue::Kind::Null:
+        case JsonValue::Kind::Boolean:
+          ++census.scalars;
+          break;
+        case JsonValue::Kind::Unsigned:
+        case JsonValue::Kind::Signed:
+        case JsonValue::Kind::Double:
+          ++census.numbers;
+          break;
+        case JsonValue::Kind::String:
+          ++census.strings;
+          census.stringBytes += value.asString().size();
+          break;
+        case JsonValue::Kind::Array:
+        case JsonValue::Kind::Object:
+          ++census.containers;
+          break;
+      }
+    }
+  }
+
   // Where an open container's elements (and, for an object, its keys) start on the stacks.
   struct Frame {
     std::size_t firstValue;

@@ -22,6 +22,10 @@ class JsonDocument : public JsonValue {
   // `value`, which lives in `storage` (or holds none).
   JsonDocument(std::shared_ptr<const JsonStorage> storage, JsonValue value) noexcept
       : JsonValue(value), storage_(std::move(storage)) {}
+  // The same, read from a text that held what `census` counts.
+  JsonDocument(std::shared_ptr<const JsonStorage> storage, JsonValue value,
+               const JsonCensus& census) noexcept
+      : JsonValue(value), storage_(std::move(storage)), census_(census), counted_(true) {}
 
   [[nodiscard]] static JsonDocument null() { return {}; }
   [[nodiscard]] static JsonDocument boolean(bool b) { return {nullptr, JsonStorage::boolean(b)}; }
@@ -38,8 +42,13 @@ class JsonDocument : public JsonValue {
   [[nodiscard]] static JsonDocument object(
       std::vector<std::pair<std::string, JsonDocument>> members);
 
+  // The census of the text the document was read from; nullptr for one made otherwise.
+  [[nodiscard]] const JsonCensus* census() const noexcept { return counted_ ? &census_ : nullptr; }
+
  private:
   std::shared_ptr<const JsonStorage> storage_;
+  JsonCensus census_;
+  bool counted_ = false;
 };
 
 }  // namespace quorvel::utils::json

@@ -19,6 +19,17 @@
 
 namespace quorvel::utils::json {
 
+// How many values of each kind a document's text held, and the bytes of its strings (as
+// read, escapes resolved). Members that a later duplicate key replaced are counted too, so
+// for such a text the counts are more than the tree holds.
+struct JsonCensus {
+  std::size_t scalars = 0;  // nulls and booleans
+  std::size_t numbers = 0;
+  std::size_t strings = 0;
+  std::size_t stringBytes = 0;
+  std::size_t containers = 0;  // arrays and objects
+};
+
 class JsonStorage {
  public:
   // `expectedBytes`: about how much the document will take, to size the first chunk.
@@ -53,6 +64,9 @@ class JsonStorage {
   // `value`, wherever it lives, copied all the way down into this storage.
   [[nodiscard]] JsonValue copyOf(const JsonValue& value);
 
+  // The census a reader takes of the text as it fills the storage.
+  [[nodiscard]] JsonCensus& census() noexcept { return census_; }
+
  private:
   [[noreturn]] static void tooLarge();
   static std::uint32_t sizeOf(std::size_t size) {
@@ -71,6 +85,7 @@ class JsonStorage {
 
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::shared_ptr<const void> owner_;
+  JsonCensus census_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
   // How far the chunk being carved is faulted in ahead of use: its end for a small chunk.
