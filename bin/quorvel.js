@@ -236,35 +236,13 @@ function elementFileProblem(file, filePath, content) {
   return null;
 }
 
-// The add-on's JSON5 reader takes at most this many arrays and objects inside each other.
-const DEEPEST = 1000;
-
-// True when `text` is JSON that the add-on's JSON5 reader surely takes, which JSON.parse
-// decides far faster than a parse into the add-on's values. Every JSON text is JSON5, but
-// JSON.parse also takes what the reader refuses: deeper nesting, integers beyond 64 bits
-// and numbers beyond a double's range. Any number that large sends the text to the reader.
-function surelyJson5(text) {
-  let value;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return false;
-  }
-  return withinReaderBounds(value, 1);
-}
-
-function withinReaderBounds(value, depth) {
-  if (typeof value === 'string') return true;
-  if (typeof value === 'number') return Math.abs(value) <= Number.MAX_SAFE_INTEGER;
-  if (value === null || typeof value !== 'object') return true;
-  if (depth > DEEPEST) return false;
-  if (Array.isArray(value)) {
-    for (let i = 0; i < value.length; i += 1) if (!withinReaderBounds(value[i], depth + 1)) return false;
-    return true;
-  }
-  for (const key in value) if (!withinReaderBounds(value[key], depth + 1)) return false;
-  return true;
-}
+// What the add-on's one pass over an element file's text tells this tool, as bits: the JSON5
+// reader surely reads it, since it is strict JSON within the reader's bounds (without this
+// bit only a parse can tell); it holds characters beyond the Basic Multilingual Plane, two
+// UTF-16 units each; it holds a carriage return.
+const READER_TAKES = 1;
+const BEYOND_BMP = 2;
+const CARRIAGE_RETURN = 4;
 
 // Byte offset of the first byte that does not begin a valid UTF-8 sequence, or null.
 function firstInvalidUtf8(bytes) {
@@ -427,7 +405,10 @@ function walk(q, workspace, read = null) {
           const refs = q.ElementJsonFileReference.findAll(file);
           entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
           files.set(uri, entry);
-          entry.strictJson = surelyJson5(content);
+          const facts = q._elementTextFacts(file);
+          entry.strictJson = (facts & READER_TAKES) !== 0;
+          entry.surrogates = (facts & BEYOND_BMP) !== 0;
+          entry.carriageReturns = (facts & CARRIAGE_RETURN) !== 0;
           const problem = entry.strictJson ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
           if (read !== null) read(entry);
@@ -637,7 +618,6 @@ function treeJson(workspace, model) {
   };
 }
 
-const surrogatesIn = (file) => (file.surrogates ??= hasSurrogates(file.content));
 
 // A stored text without its quotes: one leading and one trailing quote removed, if there.
 function unquoted(full) {
@@ -651,7 +631,7 @@ function unquoted(full) {
 function textsOf(file) {
   if (file.texts) return file.texts;
   const text = file.content;
-  file.texts = surrogatesIn(file)
+  file.texts = file.surrogates
     ? {
       name: (ref) => ref.getNameText(),
       value: (ref) => ref.getValueText(),
@@ -679,7 +659,7 @@ function eachEntry(file, filter, visit) {
   }
 }
 
-const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content, surrogatesIn(file)));
+const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content, file.surrogates));
 
 // Not Math.max(...list): spreading a large list overflows the stack.
 const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
@@ -747,7 +727,7 @@ function fileRefsText(file, filter) {
   const text = file.content;
   // Without surrogate pairs, code-point offsets are UTF-16 offsets and texts are cut from the
   // file's text rather than asked of each reference, which makes a new string every time.
-  const cut = !surrogatesIn(file);
+  const cut = !file.surrogates;
   const positions = new Array(4 * count);
   let ordered = true;
   for (let i = 0, end = 0; i < count; i += 1) {
@@ -771,7 +751,7 @@ function fileRefsText(file, filter) {
   const quoted = cut && file.strictJson;
   // Lines are counted on the way, break by break, where every break is a \n and offsets are
   // UTF-16 offsets; elsewhere the file's line index says.
-  const walked = ordered && cut && text.indexOf('\r') === -1;
+  const walked = ordered && cut && !file.carriageReturns;
   const starts = walked ? null : lineStartsOf(file);
   const ets = [];
   const json = [];
@@ -1210,4 +1190,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { lineStarts, lineColumn, displayWidth, surelyJson5 };
+module.exports = { lineStarts, lineColumn, displayWidth };

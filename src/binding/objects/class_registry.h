@@ -58,7 +58,12 @@ struct ClassEntry {
 struct ExportEntry {
   const char* name;
   Result<napi_value> (*create)(napi_env env);
+  // False for what only the package's own tools use: not enumerable, so that neither
+  // Object.keys, a spread nor the ES module's names show it.
+  bool enumerable = true;
 };
+
+enum class ExportVisibility { Listed, ToolsOnly };
 
 class ClassRegistry {
  public:
@@ -73,7 +78,8 @@ class ClassRegistry {
                       ClassScript script = nullptr);
   };
   struct ExportRegistration {
-    ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env));
+    ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env),
+                       ExportVisibility visibility = ExportVisibility::Listed);
   };
 
  private:

@@ -29,7 +29,12 @@ void registerExport(napi_env env, napi_value exports, const ExportEntry& entry) 
     throwFailure(env, std::move(value).error());
     return;
   }
-  const napi_status status = napi_set_named_property(env, exports, entry.name, value.value());
+  // A tools-only export is read-only and left out of enumeration.
+  const napi_property_descriptor hidden{entry.name, nullptr,       nullptr,      nullptr,
+                                        nullptr,    value.value(), napi_default, nullptr};
+  const napi_status status = entry.enumerable
+                                 ? napi_set_named_property(env, exports, entry.name, value.value())
+                                 : napi_define_properties(env, exports, 1, &hidden);
   if (status != napi_ok) {
     throwFailure(env,
                  Failure(status, std::string("Failed to register export `") + entry.name + "`"));

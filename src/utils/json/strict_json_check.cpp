@@ -1,0 +1,314 @@
+#include "utils/json/strict_json_check.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "utils/json/json5_error.h"
+#include "utils/utf8.h"
+
+namespace quorvel::utils::json {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Integers of this many digits fit 64 bits whatever they are; longer ones are left to the
+// reader, which refuses those that do not fit.
+constexpr std::int64_t kSurelyFittingDigits = 18;
+// A number below 10^308 is finite as a double; one that may be larger is left to the reader.
+constexpr std::int64_t kSurelyFiniteDigits = 308;
+
+constexpr bool isDigit(char c) noexcept {
+  return c >= '0' && c <= '9';
+}
+
+constexpr bool isHexDigit(char c) noexcept {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The first byte from `p` on that a string does not hold as it is: a quote, a backslash, a
+// control character or a byte beyond ASCII; `end` when there is none.
+const char* endOfPlainRun(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  // A signed comparison with 0x20 marks the control characters and, as negative bytes, every
+  // byte from 0x80 up.
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i spaces = _mm_set1_epi8(0x20);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                     _mm_cmplt_epi8(v, spaces));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+#endif
+  while (p < end) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return p;
+    ++p;
+  }
+  return p;
+}
+
+// The same in well-formed UTF-8, where every byte from 0x80 up belongs to a character a string
+// holds as it is: the run stops only at a quote, a backslash or a control character. Sets
+// `wide` when a byte it looks at, stop or not, is 0xF0 or more.
+const char* endOfRunInUtf8(const char* p, const char* end, bool& wide) noexcept {
+#if defined(__SSE2__)
+  const __m128i quotes = _mm_set1_epi8('"');
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  const __m128i firstWide = _mm_set1_epi8(static_cast<char>(0xF0));
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                     _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v));
+    wide = wide || _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, firstWide), v)) != 0;
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return p + std::countr_zero(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte == '"' || byte == '\\') return p;
+    wide = wide || byte >= 0xF0;
+  }
+  return p;
+}
+
+// One pass with a stack of the open containers' closing brackets, as the reader keeps, so
+// that the bound on nesting is the reader's own.
+class FactsScan {
+ public:
+  FactsScan(std::string_view text, Utf8Text utf8) noexcept
+      : p_(text.data()),
+        end_(text.data() + text.size()),
+        utf8Known_(utf8 == Utf8Text::WellFormed) {}
+
+  StrictJsonFacts run() noexcept {
+    StrictJsonFacts facts;
+    facts.readerTakes = value();
+    // What the pass did not reach can hold either still.
+    for (const char* p = p_; p < end_ && !beyondBmp_; ++p) {
+      beyondBmp_ = static_cast<unsigned char>(*p) >= 0xF0;
+    }
+    if (!carriageReturn_ && p_ != end_) {
+      carriageReturn_ = std::memchr(p_, '\r', static_cast<std::size_t>(end_ - p_)) != nullptr;
+    }
+    facts.beyondBmp = beyondBmp_;
+    facts.carriageReturn = carriageReturn_;
+    return facts;
+  }
+
+ private:
+  // The whole text as one value; p_ stops where it fails.
+  bool value() noexcept {
+    if (static_cast<std::size_t>(end_ - p_) >= kByteOrderMark.size() &&
+        std::memcmp(p_, kByteOrderMark.data(), kByteOrderMark.size()) == 0) {
+      p_ += kByteOrderMark.size();
+    }
+    skipSpace();
+    for (;;) {
+      if (at('{') || at('[')) {
+        if (depth_ >= kMaxJson5Depth) return false;
+        const char closer = *p_ == '{' ? '}' : ']';
+        closers_[depth_++] = closer;
+        ++p_;
+        skipSpace();
+        if (!take(closer)) {
+          if (closer == '}' && !memberName()) return false;
+          continue;
+        }
+        --depth_;
+      } else if (!scalar()) {
+        return false;
+      }
+      // A value is complete: close containers until one wants another value.
+      for (;;) {
+        skipSpace();
+        if (depth_ == 0) return p_ == end_;
+        if (take(closers_[depth_ - 1])) {
+          --depth_;
+          continue;
+        }
+        if (!take(',')) return false;
+        skipSpace();
+        if (closers_[depth_ - 1] == '}' && !memberName()) return false;
+        break;
+      }
+    }
+  }
+
+  bool memberName() noexcept {
+    if (!string()) return false;
+    skipSpace();
+    if (!take(':')) return false;
+    skipSpace();
+    return true;
+  }
+
+  bool scalar() noexcept {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '"':
+        return string();
+      case 't':
+        return word("true");
+      case 'f':
+        return word("false");
+      case 'n':
+        return word("null");
+      default:
+        return number();
+    }
+  }
+
+  bool word(std::string_view literal) noexcept {
+    if (static_cast<std::size_t>(end_ - p_) < literal.size() ||
+        std::memcmp(p_, literal.data(), literal.size()) != 0) {
+      return false;
+    }
+    p_ += literal.size();
+    return true;
+  }
+
+  // A JSON number the reader surely turns into a value: see kSurelyFittingDigits and
+  // kSurelyFiniteDigits.
+  bool number() noexcept {
+    take('-');
+    std::int64_t integerDigits = 0;
+    if (take('0')) {
+      integerDigits = 1;
+    } else {
+      integerDigits = digits();
+      if (integerDigits == 0) return false;
+    }
+    bool integer = true;
+    if (take('.')) {
+      integer = false;
+      if (digits() == 0) return false;
+    }
+    std::int64_t exponent = 0;
+    if (take('e') || take('E')) {
+      integer = false;
+      const bool negative = take('-');
+      if (!negative) take('+');
+      if (p_ == end_ || !isDigit(*p_)) return false;
+      // Saturated: beyond the bound only the sign matters.
+      for (; p_ != end_ && isDigit(*p_); ++p_) {
+        if (exponent <= kSurelyFiniteDigits) exponent = exponent * 10 + (*p_ - '0');
+      }
+      if (negative) exponent = -exponent;
+    }
+    // The magnitude is below 10^(integer digits + exponent).
+    return integer ? integerDigits <= kSurelyFittingDigits
+                   : integerDigits + exponent <= kSurelyFiniteDigits;
+  }
+
+  std::int64_t digits() noexcept {
+    const char* start = p_;
+    while (p_ != end_ && isDigit(*p_)) ++p_;
+    return p_ - start;
+  }
+
+  // A string: well-formed UTF-8 without control characters, with JSON's escapes.
+  bool string() noexcept {
+    if (!take('"')) return false;
+    for (;;) {
+      p_ = utf8Known_ ? endOfRunInUtf8(p_, end_, beyondBmp_) : endOfPlainRun(p_, end_);
+      if (p_ == end_) return false;
+      const auto byte = static_cast<unsigned char>(*p_);
+      if (byte == '"') {
+        ++p_;
+        return true;
+      }
+      if (byte == '\\') {
+        if (!escape()) return false;
+      } else if (byte < 0x20) {
+        return false;
+      } else {
+        const std::size_t length = utf8::sequenceLength(p_, end_);
+        if (length == 0) return false;
+        beyondBmp_ = beyondBmp_ || length == 4;
+        p_ += length;
+      }
+    }
+  }
+
+  bool escape() noexcept {
+    if (end_ - p_ < 2) return false;
+    switch (p_[1]) {
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        p_ += 2;
+        return true;
+      case 'u':
+        if (end_ - p_ < 6) return false;
+        for (int k = 2; k < 6; ++k) {
+          if (!isHexDigit(p_[k])) return false;
+        }
+        p_ += 6;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // JSON's four white-space characters; runs of spaces, as indentation is, eight at a time.
+  void skipSpace() noexcept {
+    while (p_ != end_) {
+      const char c = *p_;
+      if (c == ' ') {
+        std::uint64_t word = 0;
+        if (end_ - p_ >= 8) std::memcpy(&word, p_, sizeof word);
+        p_ += word == 0x2020202020202020u ? 8 : 1;
+      } else if (c == '\n' || c == '\t') {
+        ++p_;
+      } else if (c == '\r') {
+        carriageReturn_ = true;
+        ++p_;
+      } else {
+        return;
+      }
+    }
+  }
+
+  [[nodiscard]] bool at(char c) const noexcept { return p_ != end_ && *p_ == c; }
+
+  bool take(char c) noexcept {
+    if (!at(c)) return false;
+    ++p_;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+  std::array<char, kMaxJson5Depth> closers_{};
+  std::uint32_t depth_ = 0;
+  bool utf8Known_;
+  bool beyondBmp_ = false;
+  bool carriageReturn_ = false;
+};
+
+}  // namespace
+
+StrictJsonFacts strictJsonFacts(std::string_view text, Utf8Text utf8) noexcept {
+  return FactsScan(text, utf8).run();
+}
+
+}  // namespace quorvel::utils::json
