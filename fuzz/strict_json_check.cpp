@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (quorvel::utils::utf8::isValid(text)) {
     const quorvel::utils::json::StrictJsonFacts known =
-        quorvel::utils::json::strictJsonFacts(text, quorvel::utils::json::Utf8Text::WellFormed);
+        quorvel::utils::json::strictJsonFacts(text, quorvel::utils::utf8::Text::WellFormed);
     FUZZ_CHECK(known.readerTakes == facts.readerTakes && known.beyondBmp == facts.beyondBmp &&
                    known.carriageReturn == facts.carriageReturn,
                "told the text is UTF-8, the check says otherwise");

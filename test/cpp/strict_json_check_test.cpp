@@ -38,7 +38,7 @@ bool sameFacts(const StrictJsonFacts& a, const StrictJsonFacts& b) {
 void expectTrueFacts(std::string_view text) {
   const StrictJsonFacts facts = strictJsonFacts(text);
   if (utf8::isValid(text)) {
-    EXPECT_TRUE(sameFacts(strictJsonFacts(text, Utf8Text::WellFormed), facts));
+    EXPECT_TRUE(sameFacts(strictJsonFacts(text, utf8::Text::WellFormed), facts));
   }
   if (facts.readerTakes) {
     EXPECT_TRUE(readerTakes(text)) << "the check takes what the reader refuses";

@@ -91,7 +91,7 @@ napi_value elementTextFacts(napi_env env, napi_callback_info info) {
     QUORVEL_TRY(file, frame.record<ElementJsonFileRecord>(0));
     // A text is kept only once its read found it UTF-8.
     const utils::json::StrictJsonFacts facts =
-        utils::json::strictJsonFacts(*file->file.content, utils::json::Utf8Text::WellFormed);
+        utils::json::strictJsonFacts(*file->file.content, utils::utf8::Text::WellFormed);
     return fromUint32(frame.env(), (facts.readerTakes ? 1U : 0U) | (facts.beyondBmp ? 2U : 0U) |
                                        (facts.carriageReturn ? 4U : 0U));
   });

@@ -1,15 +1,11 @@
 #include "utils/json/strict_json_check.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "utils/json/json5_error.h"
+#include "utils/json/string_runs.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::json {
@@ -32,67 +28,14 @@ constexpr bool isHexDigit(char c) noexcept {
   return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// The first byte from `p` on that a string does not hold as it is: a quote, a backslash, a
-// control character or a byte beyond ASCII; `end` when there is none.
-const char* endOfPlainRun(const char* p, const char* end) noexcept {
-#if defined(__SSE2__)
-  // A signed comparison with 0x20 marks the control characters and, as negative bytes, every
-  // byte from 0x80 up.
-  const __m128i quotes = _mm_set1_epi8('"');
-  const __m128i backslashes = _mm_set1_epi8('\\');
-  const __m128i spaces = _mm_set1_epi8(0x20);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
-                     _mm_cmplt_epi8(v, spaces));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (mask != 0) return p + std::countr_zero(mask);
-  }
-#endif
-  while (p < end) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return p;
-    ++p;
-  }
-  return p;
-}
-
-// The same in well-formed UTF-8, where every byte from 0x80 up belongs to a character a string
-// holds as it is: the run stops only at a quote, a backslash or a control character. Sets
-// `wide` when a byte it looks at, stop or not, is 0xF0 or more.
-const char* endOfRunInUtf8(const char* p, const char* end, bool& wide) noexcept {
-#if defined(__SSE2__)
-  const __m128i quotes = _mm_set1_epi8('"');
-  const __m128i backslashes = _mm_set1_epi8('\\');
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
-  const __m128i firstWide = _mm_set1_epi8(static_cast<char>(0xF0));
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
-                     _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v));
-    wide = wide || _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, firstWide), v)) != 0;
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (mask != 0) return p + std::countr_zero(mask);
-  }
-#endif
-  for (; p < end; ++p) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x20 || byte == '"' || byte == '\\') return p;
-    wide = wide || byte >= 0xF0;
-  }
-  return p;
-}
-
 // One pass with a stack of the open containers' closing brackets, as the reader keeps, so
 // that the bound on nesting is the reader's own.
 class FactsScan {
  public:
-  FactsScan(std::string_view text, Utf8Text utf8) noexcept
+  FactsScan(std::string_view text, utf8::Text utf8) noexcept
       : p_(text.data()),
         end_(text.data() + text.size()),
-        utf8Known_(utf8 == Utf8Text::WellFormed) {}
+        utf8Known_(utf8 == utf8::Text::WellFormed) {}
 
   StrictJsonFacts run() noexcept {
     StrictJsonFacts facts;
@@ -224,7 +167,7 @@ class FactsScan {
   bool string() noexcept {
     if (!take('"')) return false;
     for (;;) {
-      p_ = utf8Known_ ? endOfRunInUtf8(p_, end_, beyondBmp_) : endOfPlainRun(p_, end_);
+      p_ = utf8Known_ ? endOfUtf8StringRun(p_, end_, beyondBmp_) : endOfAsciiStringRun(p_, end_);
       if (p_ == end_) return false;
       const auto byte = static_cast<unsigned char>(*p_);
       if (byte == '"') {
@@ -307,7 +250,7 @@ class FactsScan {
 
 }  // namespace
 
-StrictJsonFacts strictJsonFacts(std::string_view text, Utf8Text utf8) noexcept {
+StrictJsonFacts strictJsonFacts(std::string_view text, utf8::Text utf8) noexcept {
   return FactsScan(text, utf8).run();
 }
 

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "utils/utf8.h"
+
 namespace quorvel::utils::json {
 
 struct StrictJsonFacts {
@@ -20,11 +22,7 @@ struct StrictJsonFacts {
   bool carriageReturn = false;
 };
 
-// Whether the caller vouches that the text is well-formed UTF-8 (as a file's text read with
-// its check is), which spares the pass checking it again.
-enum class Utf8Text : bool { Unchecked, WellFormed };
-
 [[nodiscard]] StrictJsonFacts strictJsonFacts(std::string_view text,
-                                              Utf8Text utf8 = Utf8Text::Unchecked) noexcept;
+                                              utf8::Text utf8 = utf8::Text::Unchecked) noexcept;
 
 }  // namespace quorvel::utils::json
