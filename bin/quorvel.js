@@ -689,8 +689,8 @@ const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidt
 // Columns are aligned within each file's run of lines, and never wider than this: one long
 // name must not push every other line far to the right.
 const MAX_ALIGN = 48;
-const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
-
+// The padding to a column, and the two spaces before the next.
+const PADS = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n + 2));
 
 // Text gathered as UTF-8 in large buffers, each piece encoded as soon as it is made: the output
 // of refs can be megabytes, which one string would hold twice over (its units are two bytes
@@ -714,8 +714,6 @@ class Utf8Blocks {
     return this.block.subarray(start, this.used);
   }
 }
-
-const PRINTABLE_ASCII = /^[\x20-\x7e]*$/;
 
 // The lines of `refs` for the entries of one file that match `filter`, each ending in a line
 // break, or null when none does. It runs once for each of thousands of entries in a process
@@ -753,12 +751,21 @@ function fileRefsText(file, filter) {
   // UTF-16 offsets; elsewhere the file's line index says.
   const walked = ordered && cut && !file.carriageReturns;
   const starts = walked ? null : lineStartsOf(file);
-  const ets = [];
-  const json = [];
+  // Per line: the two forms' beginnings, which stay while the type does, the name, and the
+  // width of app.<type>.<name>, which is the widths of its parts added.
+  const etsPrefixes = [];
+  const jsonPrefixes = [];
+  const names = [];
+  const widths = [];
   const values = [];
   const lines = [];
   const columns = [];
   let type = '';
+  let etsPrefix = '';
+  let jsonPrefix = '';
+  let typeWidth = 0;
+  let etsWidth = 0;
+  let jsonWidth = 0;
   let bracket = -1;
   let line = 0;
   let lineStart = 0;
@@ -768,20 +775,23 @@ function fileRefsText(file, filter) {
     const nameEnd = positions[4 * i + 1];
     const valueStart = positions[4 * i + 2];
     const valueEnd = positions[4 * i + 3];
-    if (!sameType || i === 0) {
-      type = refs[i].getElementType();
-    } else {
+    let typeAgain = !sameType || i === 0;
+    if (!typeAgain) {
       const after = Math.max(positions[4 * i - 3], positions[4 * i - 1]);
       if (bracket < after) {
         bracket = text.indexOf(']', after);
         if (bracket === -1) bracket = text.length;
       }
-      if (bracket < Math.min(nameStart, valueStart)) type = refs[i].getElementType();
+      typeAgain = bracket < Math.min(nameStart, valueStart);
+    }
+    if (typeAgain) {
+      type = refs[i].getElementType();
+      etsPrefix = `app.${type}.`;
+      jsonPrefix = `$${type}:`;
+      typeWidth = displayWidth(type);
     }
     const name = quoted ? text.slice(nameStart + 1, nameEnd - 1) : cut ? unquoted(text.slice(nameStart, nameEnd)) : refs[i].getNameText();
-    const etsForm = `app.${type}.${name}`;
-    const jsonForm = `$${type}:${name}`;
-    if (filter !== undefined && !etsForm.includes(filter) && !jsonForm.includes(filter)) continue;
+    if (filter !== undefined && !(etsPrefix + name).includes(filter) && !(jsonPrefix + name).includes(filter)) continue;
     if (walked) {
       while (lineEnd !== -1 && lineEnd < nameStart) {
         line += 1;
@@ -799,30 +809,28 @@ function fileRefsText(file, filter) {
       lines.push(at.line);
       columns.push(at.column);
     }
-    ets.push(etsForm);
-    json.push(jsonForm);
+    // Widths as a terminal shows them: 'app.' and '.' take one column a character.
+    const w = 5 + typeWidth + displayWidth(name);
+    if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
+    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+    if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
+    etsPrefixes.push(etsPrefix);
+    jsonPrefixes.push(jsonPrefix);
+    names.push(name);
+    widths.push(w);
     values.push(cut ? text.slice(valueStart, valueEnd) : refs[i].getValueFullText());
   }
-  if (ets.length === 0) return null;
-  // Widths as a terminal shows them; one look tells when they are all the lengths.
-  const ascii = PRINTABLE_ASCII.test(ets.join(''));
-  const widths = new Array(ets.length);
-  let etsWidth = 0;
-  let jsonWidth = 0;
-  for (let i = 0; i < ets.length; i += 1) {
-    const w = ascii ? ets[i].length : displayWidth(ets[i]);
-    widths[i] = w;
-    if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
-    if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
-  }
-  const where = displayPath(file.path);
-  const out = new Array(ets.length + 1);
-  for (let i = 0; i < ets.length; i += 1) {
-    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+  const shown = names.length;
+  if (shown === 0) return null;
+  // Each line made in one template of few pieces: joining them copies piece by piece.
+  const tail = `  ${displayPath(file.path)}:`;
+  const out = new Array(shown + 1);
+  for (let i = 0; i < shown; i += 1) {
     const w = widths[i];
-    out[i] = `${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}  ${values[i]}  ${where}:${lines[i]}:${columns[i]}`;
+    const name = names[i];
+    out[i] = `${etsPrefixes[i]}${name}${PADS[Math.max(0, etsWidth - w)]}${jsonPrefixes[i]}${name}${PADS[Math.max(0, jsonWidth - (w - 3))]}${values[i]}${tail}${lines[i]}:${columns[i]}`;
   }
-  out[ets.length] = '';
+  out[shown] = '';
   return out.join('\n');
 }
 
