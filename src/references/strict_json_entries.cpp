@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "utils/code_point_counter.h"
-#include "utils/json/string_runs.h"
+#include "utils/json/json_runs.h"
 #include "utils/utf8.h"
 
 namespace quorvel::references {
@@ -15,7 +15,6 @@ namespace {
 // Nesting the pass follows; a deeper text goes to the tree walk, which has no such bound.
 constexpr std::size_t kMaxDepth = 512;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
 constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
@@ -265,19 +264,10 @@ class StrictScan {
     }
   }
 
-  // JSON's four whitespace characters only; the grammar takes more, which JSON refuses.
-  // Indentation goes eight spaces a step: element files are often half indentation.
+  // JSON's four white-space characters only; the grammar takes more, which JSON refuses.
   void skipWhitespace() noexcept {
-    while (p_ != end_) {
-      const char c = *p_;
-      if (c == ' ') {
-        p_ += end_ - p_ >= 8 && load(p_) == ' ' * kOnes ? 8 : 1;
-      } else if (c == '\n' || c == '\r' || c == '\t') {
-        ++p_;
-      } else {
-        return;
-      }
-    }
+    bool carriageReturn = false;
+    p_ = utils::json::endOfJsonSpace(p_, end_, carriageReturn);
   }
 
   [[nodiscard]] bool at(char c) const noexcept { return p_ != end_ && *p_ == c; }
@@ -286,12 +276,6 @@ class StrictScan {
     if (!at(c)) return false;
     ++p_;
     return true;
-  }
-
-  static std::uint64_t load(const char* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
   }
 
   [[nodiscard]] std::string_view textOf(TextSpan span) const noexcept {

@@ -170,6 +170,19 @@ TEST(StrictJsonCheck, FindsWideCharactersAndCarriageReturnsAnywhere) {
   }
 }
 
+// White space is passed in blocks: what stands at any offset of a long run still counts.
+TEST(StrictJsonCheck, LooksAtEveryByteOfALongRunOfWhiteSpace) {
+  for (std::size_t at = 0; at < 40; ++at) {
+    std::string text = "[" + std::string(40, ' ') + "1]";
+    text[1 + at] = '\r';
+    EXPECT_TRUE(strictJsonFacts(text).readerTakes) << at;
+    EXPECT_TRUE(strictJsonFacts(text).carriageReturn) << at;
+    text[1 + at] = '\f';
+    EXPECT_FALSE(strictJsonFacts(text).readerTakes) << at;
+    EXPECT_FALSE(strictJsonFacts(text).carriageReturn) << at;
+  }
+}
+
 // Texts a few edits away from the table's, from a fixed seed: wherever the check takes one,
 // the reader must take it.
 TEST(StrictJsonCheck, TheReaderTakesEveryMutantTheCheckTakes) {

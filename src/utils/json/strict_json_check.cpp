@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "utils/json/json5_error.h"
-#include "utils/json/string_runs.h"
+#include "utils/json/json_runs.h"
 #include "utils/utf8.h"
 
 namespace quorvel::utils::json {
@@ -212,24 +212,7 @@ class FactsScan {
     }
   }
 
-  // JSON's four white-space characters; runs of spaces, as indentation is, eight at a time.
-  void skipSpace() noexcept {
-    while (p_ != end_) {
-      const char c = *p_;
-      if (c == ' ') {
-        std::uint64_t word = 0;
-        if (end_ - p_ >= 8) std::memcpy(&word, p_, sizeof word);
-        p_ += word == 0x2020202020202020u ? 8 : 1;
-      } else if (c == '\n' || c == '\t') {
-        ++p_;
-      } else if (c == '\r') {
-        carriageReturn_ = true;
-        ++p_;
-      } else {
-        return;
-      }
-    }
-  }
+  void skipSpace() noexcept { p_ = endOfJsonSpace(p_, end_, carriageReturn_); }
 
   [[nodiscard]] bool at(char c) const noexcept { return p_ != end_ && *p_ == c; }
 

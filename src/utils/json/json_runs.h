@@ -1,5 +1,6 @@
-// @brief Where a run of bytes that a JSON string holds as they are ends: the scanners of strict
-// JSON find string ends with these, sixteen bytes a step where the processor has the vectors.
+// @brief Where a run of JSON white space, or of bytes that a JSON string holds as they are,
+// ends: the scanners of strict JSON pass them with these, sixteen bytes a step where the
+// processor has the vectors.
 #pragma once
 
 #include <bit>
@@ -10,6 +11,32 @@
 #endif
 
 namespace quorvel::utils::json {
+
+constexpr bool isJsonSpace(char c) noexcept {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The first byte from `p` on that is not one of JSON's four white-space characters; `end` when
+// there is none. Sets `carriageReturn` when a byte it looks at, in the run or not, is one.
+inline const char* endOfJsonSpace(const char* p, const char* end, bool& carriageReturn) noexcept {
+  // Most calls stand at a token already.
+  if (p == end || !isJsonSpace(*p)) return p;
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i returns = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+    const __m128i spaces =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), returns),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))));
+    carriageReturn = carriageReturn || _mm_movemask_epi8(returns) != 0;
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(spaces));
+    if (mask != 0xFFFF) return p + std::countr_one(mask);
+  }
+#endif
+  for (; p != end && isJsonSpace(*p); ++p) carriageReturn = carriageReturn || *p == '\r';
+  return p;
+}
 
 // The first byte from `p` on that is a quote, a backslash, a control character or a byte from
 // 0x80 up (to be checked as UTF-8); `end` when there is none.
