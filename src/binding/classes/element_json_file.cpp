@@ -11,10 +11,12 @@ namespace {
 
 using utils::uri::Uri;
 
+// `listed` when a listing of the directory gave the path as a regular file.
 std::optional<ElementJsonFileRecord> fromPath(ParentRef<ElementDirectoryRecord> parent,
-                                              std::string_view path) {
+                                              std::string_view path, bool listed = false) {
   Uri uri = Uri::file(path);
-  auto file = files::ElementJsonFile::fromPath(uri.fsPathBytes());
+  auto file = listed ? files::ElementJsonFile::fromListedPath(uri.fsPathBytes())
+                     : files::ElementJsonFile::fromPath(uri.fsPathBytes());
   if (!file) return std::nullopt;
   return ElementJsonFileRecord{std::move(*file), std::move(uri), std::move(parent)};
 }
@@ -34,7 +36,9 @@ napi_value findAll(napi_env env, napi_callback_info info) {
     for (const std::string& path :
          files::listElementJsonFiles(directory.record().uri.fsPathBytes())) {
       QUORVEL_TRY(handle, directory.share());
-      if (auto record = fromPath(std::move(handle), path)) records.push_back(std::move(*record));
+      if (auto record = fromPath(std::move(handle), path, true)) {
+        records.push_back(std::move(*record));
+      }
     }
     return wrapAll(frame.env(), std::move(records));
   });
