@@ -393,12 +393,13 @@ function walk(q, workspace, read = null) {
     // the files in the order of the tree.
     return q.ElementJsonFile.findAll(elementDirectory)
       .map((file) => {
-        const filePath = localPath(file.getUri());
-        return { file, filePath, name: path.basename(filePath) };
+        // getUri makes a new Uri each time: one serves both.
+        const fileUri = file.getUri();
+        const filePath = localPath(fileUri);
+        return { file, filePath, uri: fileUri.toString(), name: path.basename(filePath) };
       })
       .sort(byName)
-      .map(({ file, filePath }) => {
-        const uri = file.getUri().toString();
+      .map(({ file, filePath, uri }) => {
         let entry = files.get(uri);
         if (!entry) {
           const content = file.getContent();
