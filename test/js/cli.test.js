@@ -540,6 +540,40 @@ test('the add-on\'s quick look at element files passes only texts the reader tak
   });
 });
 
+// The text of refs has quick ways for element files the add-on's look finds to be strict JSON
+// (names cut from the text, the type kept while no ']' comes between entries, lines walked).
+// The same files behind a comment, which JSON has not, take the general way: the two must
+// print the same, for every form the quick ways rely on.
+test('refs text: element files read the quick way and the general way print the same', (t) => {
+  const e = (name, value) => `{ "name": "${name}", "value": "${value}" }`;
+  const files = {
+    'string.json': `{\n  "string": [\n    ${e('a', 'b')},\n    { "value": "v\u{1F30A}", "name": "first_value" },\n    ${e('\u6F6E\u6C50', 'x\u{1F600}y')}\n  ],\n  "color": [\n    ${e('c', '#fff')}\n  ],\n  "string": [\n    ${e('again', '\\"q\\"')}\n  ]\n}`,
+    'crlf.json': `{\r\n  "string": [\r\n    ${e('a\\u0062', 'x')},\r\n    ${e('e\u0301', '\u6F6E')}\r\n  ],\r\n  "float": [ ${e('f', '1.5')} ]\r\n}\r\n`,
+    'cr.json': `{\r "integer": [\r ${e('i', '1')},\r ${e('j', '2')}\r ]\r}`,
+    'nested.json': `{ "string": [ { "name": "outer", "value": "o", "attr": { "name": "inner", "value": "i" } }, { "name": "p", "value": [ "x" ] } ], "plural": [ ${e('pl', 'one')} ] }`,
+  };
+  const tree = (comment) => {
+    const description = {
+      'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+      'entry/build-profile.json5': moduleProfile(),
+    };
+    for (const [name, text] of Object.entries(files)) {
+      description[`entry/src/main/resources/base/element/${name}`] = comment ? `${text}\n// the general way` : text;
+    }
+    return useTree(t, description);
+  };
+  const quick = tree(false);
+  const general = tree(true);
+  for (const args of [['refs'], ['refs', 'string'], ['refs', '\u6F6E']]) {
+    const a = quorvel(args, { cwd: quick.root });
+    const b = quorvel(args, { cwd: general.root });
+    assert.equal(a.status, 0, a.stderr);
+    assert.equal(a.stderr, '');
+    assert.deepEqual(b, a, args.join(' '));
+    assert.notEqual(a.stdout.trim(), '', args.join(' '));
+  }
+});
+
 test('refs text: columns aligned by display width within a file, never padded to a long name', (t) => {
   const long = `x${'y'.repeat(200)}`;
   const entries = [['a', 'A'], ['\u6F6E\u6C50', 'tide'], [long, 'L'], ['bb', 'B']];
