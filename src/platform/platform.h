@@ -37,7 +37,8 @@ class RegularFile {
   // without writer or a device is refused, not waited on.
   [[nodiscard]] OpenResult open(const std::string& path) noexcept;
   void close() noexcept;
-  // The size the system reports: only a hint, since the file may change; 0 when it has none.
+  // The size the system reported at the open: only a hint, since the file may change; 0 when
+  // it has none.
   [[nodiscard]] std::size_t sizeHint() const noexcept;
   // Reads up to `size` bytes into `into`, setting `got` (0 at the end); false on a failure.
   [[nodiscard]] bool read(char* into, std::size_t size, std::size_t& got) noexcept;
@@ -45,6 +46,9 @@ class RegularFile {
  private:
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;  // a descriptor, or a Windows HANDLE
+#ifndef _WIN32
+  std::size_t size_ = 0;  // what the test of the type at open reported
+#endif
 };
 
 // An open directory, listed and descended into without following links.
@@ -69,11 +73,32 @@ class Directory {
 
  private:
   friend class Listing;
+  friend class LeafProbe;
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_ = kClosed;  // a descriptor, or a Windows HANDLE
 #ifdef _WIN32
   std::u16string path_;  // the native path: Win32 opens nothing relative to a handle
 #endif
+};
+
+// Tells, from their metadata alone, the subdirectories that a walk below one root need not
+// list: those that certainly hold no subdirectory and no entry of a given name. It tells only
+// where the file system counts a directory's subdirectories in its links (on Linux: ext4,
+// XFS and tmpfs) and only on the root's own device; elsewhere it never does, and every
+// directory is listed.
+class LeafProbe {
+ public:
+  explicit LeafProbe(const Directory& root) noexcept;
+
+  // Whether the subdirectory `name` of `parent` certainly holds neither a subdirectory nor
+  // an entry called `entry` (both one component, NUL-terminated); false where the system
+  // cannot show it, which says nothing of what is there.
+  [[nodiscard]] bool holdsNeither(const Directory& parent, const char* name,
+                                  const char* entry) const noexcept;
+
+ private:
+  std::uint64_t device_ = 0;
+  bool countsSubdirectories_ = false;
 };
 
 // The entries of listed directories, one record after another in a buffer that only grows,

@@ -24,6 +24,13 @@ void Listing::append(const Directory& directory) {
   ::closedir(dir);
 }
 
+// Where the link counts of directories mean what they do on Linux is not known here.
+LeafProbe::LeafProbe(const Directory&) noexcept {}
+
+bool LeafProbe::holdsNeither(const Directory&, const char*, const char*) const noexcept {
+  return false;
+}
+
 void prefault(void*, std::size_t) noexcept {}
 
 }  // namespace quorvel::platform

@@ -41,20 +41,19 @@ OpenResult RegularFile::open(const std::string& path) noexcept {
     close();
     return OpenResult::NotRegular;
   }
+  size_ = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   return OpenResult::Opened;
 }
 
 void RegularFile::close() noexcept {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
   handle_ = kClosed;
+  size_ = 0;
 }
 
+// A hint is all it is, so the size the open saw serves without asking again.
 std::size_t RegularFile::sizeHint() const noexcept {
-  struct stat st;
-  if (handle_ == kClosed || ::fstat(static_cast<int>(handle_), &st) != 0 || st.st_size <= 0) {
-    return 0;
-  }
-  return static_cast<std::size_t>(st.st_size);
+  return handle_ == kClosed ? 0 : size_;
 }
 
 bool RegularFile::read(char* into, std::size_t size, std::size_t& got) noexcept {

@@ -236,6 +236,13 @@ void Listing::append(const Directory& directory) {
   }
 }
 
+// A Windows directory has no link count of its subdirectories.
+LeafProbe::LeafProbe(const Directory&) noexcept {}
+
+bool LeafProbe::holdsNeither(const Directory&, const char*, const char*) const noexcept {
+  return false;
+}
+
 void prefault(void*, std::size_t) noexcept {}
 
 void* mapPages(std::size_t size) noexcept {

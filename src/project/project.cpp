@@ -2,7 +2,6 @@
 
 #include "build_profile/build_profile.h"
 #include "project/workspace_walk.h"
-#include "utils/fs/file_system.h"
 #include "utils/utf8.h"
 
 namespace quorvel::project {
@@ -13,7 +12,7 @@ using utils::uri::Uri;
 std::optional<Project> Project::fromDirectory(std::string_view path) {
   Uri uri = Uri::file(path);
   const std::string directory = uri.fsPath();
-  if (!utils::fs::isDirectory(directory)) return std::nullopt;
+  // No test of the directory's type: the profile below it opens only where it is one.
   const std::string profilePath = build_profile::buildProfilePath(directory);
   std::optional<build_profile::BuildProfile> profile =
       build_profile::loadBuildProfile(profilePath, ProfileKind::Project);

@@ -15,9 +15,11 @@ namespace {
 
 using platform::Directory;
 using platform::EntryType;
+using platform::LeafProbe;
 using platform::Listing;
 
-constexpr std::string_view kProfileName = "build-profile.json5";
+constexpr char kProfileFile[] = "build-profile.json5";
+constexpr std::string_view kProfileName = kProfileFile;
 
 // Directories held open for the deepest levels of the walk's stack. Shallower ones are
 // closed, so a deep tree cannot exhaust the process's descriptors, and reopened from the
@@ -45,7 +47,8 @@ bool isExcludedPath(std::string_view path) noexcept {
 // The walk itself: one directory stack, whose listings lie one after the other in one arena.
 class Walker {
  public:
-  explicit Walker(std::vector<std::string>& found) noexcept : found_(found) {}
+  Walker(std::vector<std::string>& found, const Directory& root) noexcept
+      : found_(found), probe_(root) {}
 
   void run(Directory root, std::string path) {
     path_ = std::move(path);
@@ -68,7 +71,8 @@ class Walker {
       if (type == EntryType::Regular) {
         if (name == kProfileName) found_.push_back(path_);
       } else if (type == EntryType::Directory) {
-        enter(name);
+        // A subdirectory without subdirectories or a profile adds nothing: spare its listing.
+        if (!probe_.holdsNeither(topDirectory(), name.data(), kProfileFile)) enter(name);
       }
     }
   }
@@ -138,6 +142,7 @@ class Walker {
   }
 
   std::vector<std::string>& found_;
+  const LeafProbe probe_;
   std::vector<Level> levels_;
   Listing listing_;
   std::string path_;
@@ -150,7 +155,8 @@ std::vector<std::string> walkDirectory(const std::string& root) {
   if (!directory.isOpen()) return found;
   std::string path = root;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  Walker(found).run(std::move(directory), std::move(path));
+  Walker walker(found, directory);
+  walker.run(std::move(directory), std::move(path));
   return found;
 }
 

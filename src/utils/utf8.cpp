@@ -1,5 +1,6 @@
 #include "utils/utf8.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -93,7 +94,17 @@ std::size_t writeUtf16(std::string_view bytes, char16_t* out) noexcept {
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      if ((word & 0x8080808080808080ULL) != 0) break;
+      const std::uint64_t highs = word & 0x8080808080808080ULL;
+      if (highs != 0) {
+        if constexpr (std::endian::native == std::endian::little) {
+          // The ASCII bytes before the first other one go at once too.
+          const int ascii = std::countr_zero(highs) / 8;
+          for (int k = 0; k < ascii; ++k) unit[k] = static_cast<unsigned char>(p[k]);
+          unit += ascii;
+          p += ascii;
+        }
+        break;
+      }
       for (int k = 0; k < 8; ++k) unit[k] = static_cast<unsigned char>(p[k]);
       unit += 8;
       p += 8;

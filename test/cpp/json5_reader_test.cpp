@@ -360,6 +360,15 @@ TEST(Json5Reader, ExactlyOneValueAmidSpaceAndComments) {
   });
 }
 
+// A default view points nowhere; it reads as any empty text does.
+TEST(Json5Reader, AnEmptyViewWithoutStorageIsAnEmptyText) {
+  const auto result = parseJson5(std::string_view{});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "unexpected end of text");
+  EXPECT_EQ(result.error().line, 1u);
+  EXPECT_EQ(result.error().column, 1u);
+}
+
 TEST(Json5Reader, ErrorsCarryLineAndCodePointColumn) {
   struct Position {
     std::string text;
@@ -577,7 +586,12 @@ TEST(Json5Reader, InvalidUtf8FailsAtItsLeadByte) {
       {"\"\xE6\xA8", 2},
       {"'ab\xC3'", 4},
       {"\"a\xF0\x9F\x98\"", 3},
-      {"'a\\n\xC0\xAF'", 5},     // in the part after an escape
+      {"'a\\n\xC0\xAF'", 5},  // in the part after an escape
+      // past good text, chunks before the quote that ends the run
+      {"'\xC3\xA9"
+       "aaaaaaaaaaaaaaaaaaaa\xE6\xA8"
+       "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb'",
+       23},
       {"{\xC3\xA9\xC3: 1}", 3},  // an unquoted name
       {"[1, 2] \xE2\x80", 8},    // where space may stand
   };

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -119,6 +121,36 @@ TEST(Platform, KeepsTheListingsOfSeveralDirectoriesOneAfterTheOther) {
   // An open directory is listed once, on every backend alike.
   EXPECT_EQ(entriesOf(big).size(), 0u);
   EXPECT_EQ(entriesOf(Directory::open(tmp / "big")).size(), 600u);
+}
+
+// Every name, whatever the room its records leave in the reads that list them: the
+// system's records are 24 bytes for "." and "..", and (19 + 101 + 7) / 8 * 8 = 120 for a
+// name of 100 bytes, so 270 to 273 such names end the first read of 32 KiB with room for
+// one more record of the longest name, with less, or not at all.
+TEST(Platform, ListsTheSameNamesAsTheStandardLibraryAtEverySize) {
+  struct SizeCase {
+    int count;
+    std::size_t nameLength;
+  };
+  const SizeCase cases[] = {{0, 1},     {3, 1},     {270, 100}, {271, 100},
+                            {272, 100}, {273, 100}, {545, 100}, {130, 200}};
+  for (const SizeCase& c : cases) {
+    const TempDir tmp;
+    std::vector<std::string> expected;
+    for (int i = 0; i < c.count; ++i) {
+      std::string name = std::to_string(i);
+      name.resize(c.nameLength, 'n');
+      tmp.write(name, "");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.native())) {
+      expected.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> listed;
+    for (const auto& [name, type] : entriesOf(Directory::open(tmp.path()))) listed.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listed, expected) << c.count << " names of " << c.nameLength << " bytes";
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(c.count));
+  }
 }
 
 TEST(Platform, TypeOfNamesWhatIsThere) {

@@ -200,6 +200,59 @@ TEST(WorkspaceWalk, OrderIsDepthFirstPreOrderOfTheListing) {
   EXPECT_EQ(walkWorkspace(tmp.path()), expected);
 }
 
+// Directories without subdirectories, which the walk may judge without listing them, of
+// every kind that decides what a listing would find: the walk must find what listing each
+// directory finds.
+TEST(WorkspaceWalk, DirectoriesWithoutSubdirectoriesGiveWhatTheirListingsGive) {
+  TempDir tmp;
+  tmp.mkdir("empty");
+  tmp.write("files/a.ets", "");
+  tmp.write("files/b.json", "");
+  tmp.write(std::string("profile/") + kProfile, "{}");
+  tmp.write(std::string("profile-among-files/") + kProfile, "{}");
+  tmp.write("profile-among-files/a.ets", "");
+  tmp.write("other-case/Build-Profile.json5", "{}");
+  tmp.write("longer-name/build-profile.json5.bak", "{}");
+  tmp.write(std::string("real/") + kProfile, "{}");
+  tmp.write(std::string("hidden-below/.cache/") + kProfile, "{}");
+  tmp.write(std::string("profile-directory/") + kProfile + "/" + kProfile, "{}");
+  tmp.write(std::string("deeper/one/two/") + kProfile, "{}");
+#ifndef _WIN32
+  // Links, FIFOs and permissions as POSIX has them (the emulated Windows runs make no links).
+  tmp.mkdir("linked-profile");
+  fs::create_symlink(tmp.native(std::string("real/") + kProfile),
+                     tmp.native(std::string("linked-profile/") + kProfile));
+  tmp.mkdir("linked-directory");
+  fs::create_directory_symlink(tmp.native("real"), tmp.native("linked-directory/inner"));
+  // The longest name (too long for the Windows calls the test makes files with).
+  const std::string nameMax(255, 'x');
+  tmp.write(nameMax + "/" + kProfile, "{}");
+  tmp.mkdir("fifo");
+  ASSERT_EQ(::mkfifo((tmp / "fifo/" + kProfile).c_str(), 0600), 0);
+  // Listable but not searchable, and searchable but not listable (when permissions bind).
+  tmp.write(std::string("list-only/") + kProfile, "{}");
+  tmp.write(std::string("search-only/") + kProfile, "{}");
+  ASSERT_EQ(::chmod((tmp / "list-only").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod((tmp / "search-only").c_str(), 0300), 0);
+#endif
+
+  std::vector<std::string> expected;
+  referenceWalk(tmp.path(), expected);
+  const std::vector<std::string> found = walkWorkspace(tmp.path());
+#ifndef _WIN32
+  ::chmod((tmp / "list-only").c_str(), 0700);
+  ::chmod((tmp / "search-only").c_str(), 0700);
+#endif
+  EXPECT_EQ(found, expected);
+  for (const char* dir : {"profile", "profile-among-files", "real",
+                          "profile-directory/build-profile.json5", "deeper/one/two"}) {
+    EXPECT_NE(std::find(found.begin(), found.end(), tmp / dir), found.end()) << dir;
+  }
+#ifndef _WIN32
+  EXPECT_NE(std::find(found.begin(), found.end(), tmp / nameMax), found.end());
+#endif
+}
+
 #ifndef _WIN32
 // Descriptor limits and thread stacks as POSIX sets them.
 // Runs `work` on a thread whose stack is far too small for one frame per level of a deep

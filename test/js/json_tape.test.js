@@ -86,6 +86,7 @@ test('the tapes agree where members must be reordered or dropped', () => {
     ['keys that read the same', '{"a": 1, \'a\': 2, \\u0061: 3, a: 4}'],
     ['an empty key and an empty object', '{"": {}, " ": [], "": {b: 1, a: 2}}'],
     ['one shape in many orders', '[{a: 1, b: 2}, {b: 3, a: 4}, {a: 5, b: 6, a: 7}]'],
+    ['shapes that cut short or extend the one before', '[{a: 1, b: 2}, {a: 3}, {a: 4, b: 5, c: 6}, {ab: 7}, {}, {}, {a: 8}]'],
     ['a scalar alone', '"only"'],
     ['a number alone', '-0.5'],
   ];

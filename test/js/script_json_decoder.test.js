@@ -94,6 +94,9 @@ const VALUES = [
   ['non-ASCII keys', { 'ключ': 1, '键': [2], 'plain': 3 }],
   ['more shapes than builders', manyShapes],
   ['more members than a builder unrolls', [wide, wide]],
+  // Own property names list integer-like keys first, out of the order the tape gives.
+  ['integer-like keys among others', [{ 1: 'one', 0: 'zero', '01': 'nought one', x: 'ex', 10: 'ten' },
+    { 1: 'again', 0: 'and', '01': 'once', x: 'more', 10: 'still' }]],
 ];
 
 test('the decoder builds again what the writer wrote', async (t) => {

@@ -87,7 +87,8 @@ class TapeBuilder {
   // Room for `ops` ops, `numbers` numbers and `ascii` units of ASCII text; a large tape also
   // takes its room in front. When the sizes are exact, `faultIn` asks for the room at once
   // rather than a page at a time as it fills.
-  void reserve(std::size_t ops, std::size_t numbers, std::size_t ascii, bool faultIn) {
+  void reserve(std::size_t ops, std::size_t numbers, std::size_t ascii, std::size_t other,
+               bool faultIn) {
     const std::size_t front =
         ops * sizeof(std::int32_t) >= utils::memory::kLargeBlockBytes ? kFrontRoom : 0;
     tape_.ops.reserve(front + ops);
@@ -95,6 +96,7 @@ class TapeBuilder {
     tape_.opsBegin = front;
     tape_.numbers.reserve(numbers);
     tape_.ascii.reserve(ascii);
+    tape_.other.reserve(other);
     if (faultIn) {
       faultInRoom(tape_.ops.data() + front, ops * sizeof(std::int32_t));
       faultInRoom(tape_.numbers.data(), numbers * sizeof(double));
@@ -118,10 +120,20 @@ class TapeBuilder {
     // Most texts are short and ASCII: copied to the pool as they are checked.
     const std::size_t start = tape_.ascii.size();
     const std::size_t size = value.size();
-    if (size <= kMostPoolUnits - start && copyIfAscii(value, tape_.ascii.room(size))) {
-      tape_.ascii.grow_by(size);
-      tape_.ops.push_back(kTapeAsciiText, static_cast<std::int32_t>(start),
-                          static_cast<std::int32_t>(start + size));
+    if (size <= kMostPoolUnits - start) {
+      if (copyIfAscii(value, tape_.ascii.room(size))) {
+        tape_.ascii.grow_by(size);
+        tape_.ops.push_back(kTapeAsciiText, static_cast<std::int32_t>(start),
+                            static_cast<std::int32_t>(start + size));
+        return;
+      }
+      const std::int32_t otherStart = appendOther(value);
+      if (otherStart < 0) {
+        full_ = true;
+        return;
+      }
+      tape_.ops.push_back(kTapeOtherText, otherStart,
+                          static_cast<std::int32_t>(tape_.other.size()));
       return;
     }
     const std::optional<Placed> placed = place(value);
@@ -203,12 +215,11 @@ class TapeBuilder {
   }
 
   std::int32_t appendOther(std::string_view value) {
+    // Each byte makes at most one unit.
     const std::size_t start = tape_.other.size();
-    utils::utf8::appendUtf16(tape_.other, value);
-    if (tape_.other.size() > kMostPoolUnits) {
-      tape_.other.resize(start);
-      return -1;
-    }
+    const std::size_t units = utils::utf8::writeUtf16(value, tape_.other.room(value.size()));
+    if (start + units > kMostPoolUnits) return -1;
+    tape_.other.grow_by(units);
     return static_cast<std::int32_t>(start);
   }
 
@@ -235,7 +246,7 @@ class TreeWriter : public TapeBuilder {
   std::optional<JsonTape> run(const JsonValue& json) {
     Room room;
     measure(json, room);
-    reserve(room.ops, room.numbers, room.ascii, true);
+    reserve(room.ops, room.numbers, room.ascii, 0, true);
     write(json);
     return finish();
   }
@@ -405,17 +416,21 @@ class StreamWriter : public TapeBuilder {
     const Frame frame = frames_.back();
     frames_.pop_back();
     elements_ = frame.outerElements;
-    for (std::size_t i = frame.firstMember + 1; i < members_.size(); ++i) {
-      if (!(keyOf(i - 1) < keyOf(i))) {
-        sortMembers(frame.firstMember);
-        break;
+    if (matchesLastShape(frame.firstMember)) {
+      tape_.ops[frame.op + 1] = lastShape_;
+    } else {
+      for (std::size_t i = frame.firstMember + 1; i < members_.size(); ++i) {
+        if (!(keyOf(i - 1) < keyOf(i))) {
+          sortMembers(frame.firstMember);
+          break;
+        }
       }
+      signature_.clear();
+      for (std::size_t i = frame.firstMember; i < members_.size(); ++i) {
+        appendToSignature(signature_, keyOf(i));
+      }
+      tape_.ops[frame.op + 1] = localShape();
     }
-    signature_.clear();
-    for (std::size_t i = frame.firstMember; i < members_.size(); ++i) {
-      appendToSignature(signature_, keyOf(i));
-    }
-    tape_.ops[frame.op + 1] = localShape();
     members_.resize(frame.firstMember);
     keyBytes_.resize(frame.firstKeyByte);
   }
@@ -486,11 +501,11 @@ class StreamWriter : public TapeBuilder {
     numbers_.assign(tape_.numbers.begin() + static_cast<std::ptrdiff_t>(start.numbers),
                     tape_.numbers.end());
     ascii_.assign(tape_.ascii.begin() + start.ascii, tape_.ascii.end());
-    other_.assign(tape_.other, start.other);
+    other_.assign(tape_.other.begin() + start.other, tape_.other.end());
     tape_.ops.truncate(start.ops);
     tape_.numbers.truncate(start.numbers);
     tape_.ascii.truncate(start.ascii);
-    tape_.other.resize(start.other);
+    tape_.other.truncate(start.other);
     sorted_.clear();
     for (std::size_t k = 0; k < count; ++k) {
       if (k + 1 < count && keyOf(order_[k]) == keyOf(order_[k + 1])) continue;
@@ -503,7 +518,7 @@ class StreamWriter : public TapeBuilder {
       tape_.numbers.append(numbers_.data() + (from.numbers - start.numbers),
                            to.numbers - from.numbers);
       tape_.ascii.append(ascii_.data() + (from.ascii - start.ascii), to.ascii - from.ascii);
-      tape_.other.append(other_, from.other - start.other, to.other - from.other);
+      tape_.other.append(other_.data() + (from.other - start.other), to.other - from.other);
       for (std::size_t at = from.ops - start.ops; at < to.ops - start.ops;
            at += widthOf(ops_[at])) {
         const std::int32_t op = ops_[at];
@@ -519,6 +534,27 @@ class StreamWriter : public TapeBuilder {
     }
     members_.resize(first);
     members_.insert(members_.end(), sorted_.begin(), sorted_.end());
+  }
+
+  // Whether the members from `first` on have the keys of the last shape, in its order: then
+  // they come sorted and unique, and the object has that shape.
+  [[nodiscard]] bool matchesLastShape(std::size_t first) const noexcept {
+    if (lastShape_ < 0) return false;
+    const char* p = lastSignature_.data();
+    const char* const end = p + lastSignature_.size();
+    for (std::size_t i = first; i < members_.size(); ++i) {
+      std::uint32_t length = 0;
+      if (end - p < static_cast<std::ptrdiff_t>(sizeof length)) return false;
+      std::memcpy(&length, p, sizeof length);
+      p += sizeof length;
+      const std::string_view key = keyOf(i);
+      if (key.size() != length || static_cast<std::size_t>(end - p) < length ||
+          std::memcmp(p, key.data(), length) != 0) {
+        return false;
+      }
+      p += length;
+    }
+    return p == end;
   }
 
   // This document's number for the shape with signature_.
@@ -560,8 +596,10 @@ utils::Expected<std::optional<JsonTape>, utils::json::Json5Error> tapeOfJson5(
     std::string_view text, const JsonShapeRegistry& registry) {
   StreamWriter writer(registry);
   // A large text's tape takes room in proportion: about one op per four bytes of text, and
-  // no more ASCII than the text has. Room never touched costs no memory.
-  if (text.size() >= kReservedFrom) writer.reserve(text.size() / 4, 0, text.size(), false);
+  // no more text in either pool than the text has bytes. Room never touched costs no memory.
+  if (text.size() >= kReservedFrom) {
+    writer.reserve(text.size() / 4, 0, text.size(), text.size(), false);
+  }
   if (auto error = utils::json::parseJson5Into(text, writer)) {
     return utils::unexpected(std::move(*error));
   }

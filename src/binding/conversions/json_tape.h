@@ -168,7 +168,7 @@ struct JsonTape {
   TapeBuffer<double> numbers;
   TapeBuffer<char> ascii;
   // UTF-16, the engine's own form of such strings, so that making the pool is one copy.
-  utils::memory::LargeBasicString<char16_t> other;
+  TapeBuffer<char16_t> other;
   // The number of the first shape in the shape table: the registry's size, or 0 when the
   // registry starts over.
   std::int32_t firstShape = 0;

@@ -13,8 +13,8 @@
 // are array literals, which define their elements; for a longer one the document checks once
 // that neither prototype holds an element and assigns, or else takes Array.from over an
 // array-like without a prototype, which defines them too. The decoder's own tables have no
-// prototype, and each shape's list of keys is an array whose elements Array.from defined, so
-// that its length is a plain read.
+// prototype, and each shape's list of keys is an array whose elements Array.from or the engine
+// defined, so that its length is a plain read.
 //
 // A keyed store whose key varies from call to call has a megamorphic inline cache once it
 // has met many keys, and one loop over all shapes meets them all. So the first shapes each
@@ -59,6 +59,16 @@
   function assignable() {
     return getPrototypeOf(ArrayPrototype) === ObjectPrototype && !holdsElement(ArrayPrototype) &&
       !holdsElement(ObjectPrototype);
+  }
+
+  // The keys of `template` as the engine holds them, when they list as `names` does: a store
+  // keyed by its own copy of a name keeps the store site's cache, where a fresh string of the
+  // same text makes it megamorphic. Integer-like keys list first, out of order: then `names`.
+  function ownKeysIn(template, names) {
+    const own = getOwnPropertyNames(template);
+    if (own.length !== names.length) return names;
+    for (let j = 0; j < own.length; ++j) if (own[j] !== names[j]) return names;
+    return own;
   }
 
   const next = () => value();
@@ -156,7 +166,7 @@
         const template = {};
         for (let j = 0; j < size; ++j) define(template, names[j], undefined);
         templates[i] = template;
-        shapeKeys[i] = names;
+        shapeKeys[i] = ownKeysIn(template, names);
         if (shapeBuilders[i] === undefined && nextBuilder < builders.length) {
           shapeBuilders[i] = builders[nextBuilder++];
         }

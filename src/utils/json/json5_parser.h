@@ -193,6 +193,69 @@ inline const char* endOfStringRun(const char* p, const char* end, char quote) no
   return p;
 }
 
+// The first byte from `p` on that ends the text of a string quoted by `quote` as it reads:
+// the quote, a backslash or a line break; `end` when there is none. Sets `high` when a byte
+// before it is beyond ASCII, so that only such runs are checked for UTF-8 (a multi-byte
+// sequence never holds one of the stops).
+inline const char* endOfStringText(const char* p, const char* end, char quote,
+                                   bool& high) noexcept {
+  unsigned highs = 0;
+#if defined(__SSE2__)
+  const __m128i quotes = _mm_set1_epi8(quote);
+  const __m128i backslashes = _mm_set1_epi8('\\');
+  const __m128i newlines = _mm_set1_epi8('\n');
+  const __m128i returns = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, newlines), _mm_cmpeq_epi8(v, returns)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const auto bytesAbove = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (mask != 0) {
+      // Only the bytes before the stop count.
+      high = high || (highs | (bytesAbove & ((mask & (0 - mask)) - 1))) != 0;
+      return p + std::countr_zero(mask);
+    }
+    highs |= bytesAbove;
+  }
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c == quote || c == '\\' || c == '\n' || c == '\r') break;
+    highs |= static_cast<unsigned char>(c) & 0x80;
+  }
+  high = high || highs != 0;
+  return p;
+}
+
+// The first byte in [p, end) that does not start a well-formed UTF-8 sequence within it, when
+// each sequence is taken in turn from `p`; nullptr when all are well formed.
+inline const char* firstInvalidUtf8(const char* p, const char* end) noexcept {
+  while (p < end) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t highs = word & 0x8080808080808080;
+        if (highs != 0) {
+          p += std::countr_zero(highs) / 8;
+          break;
+        }
+      }
+    }
+    if (p == end) break;
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    const std::size_t length = utf8::sequenceLength(p, end);
+    if (length == 0) return p;
+    p += length;
+  }
+  return nullptr;
+}
+
 // The first byte from `p` on that does not continue a plain ASCII identifier; `end` when
 // there is none. Four bytes a round, so that the bound is checked once for them.
 inline const char* endOfAsciiIdentifier(const char* p, const char* end) noexcept {
@@ -260,15 +323,24 @@ class Json5Parser {
   }
 
  private:
+  // The loop keeps its place in a local pointer, which the sink's stores cannot be taken to
+  // change, and hands it to pos_ only around the readers of whole tokens and the errors.
   bool parse() {
-    if (!skipSpace()) return false;
+    // An empty view may hold no pointer at all, and nullptr is the loop's mark of a failure.
+    if (text_.empty()) return failUnexpected();
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = spaceFrom(begin);
+    if (p == nullptr) return false;
     for (;;) {
-      // A value starts at pos_.
-      const char c = peek();
-      if (atEnd() || (c != '[' && c != '{')) {
+      // A value starts at p.
+      const char c = p < end ? *p : '\0';
+      if (c != '[' && c != '{') {
+        pos_ = static_cast<std::size_t>(p - begin);
         if (!readScalar()) return false;
+        p = begin + pos_;
       } else {
-        if (depth_ >= kMaxJson5Depth) return fail(pos_, "nesting too deep");
+        if (depth_ >= kMaxJson5Depth) return fail(at(p), "nesting too deep");
         const bool object = c == '{';
         closers_[depth_++] = object ? '}' : ']';
         if (object) {
@@ -276,46 +348,75 @@ class Json5Parser {
         } else {
           sink_.openArray();
         }
-        ++pos_;
-        if (!skipSpace()) return false;
-        if (closesInnermost()) {
-          ++pos_;
+        p = spaceFrom(p + 1);
+        if (p == nullptr) return false;
+        if (p < end && *p == closers_[depth_ - 1]) {
+          ++p;
           closeInnermost();
         } else {
-          if (object && !readMemberName()) return false;
+          if (object && (p = memberNameFrom(p)) == nullptr) return false;
           continue;
         }
       }
       // A value is complete: close containers until one wants another value.
       for (;;) {
-        if (!skipSpace()) return false;
-        if (depth_ == 0) return atEnd() || failUnexpected();
-        if (closesInnermost()) {
-          ++pos_;
+        p = spaceFrom(p);
+        if (p == nullptr) return false;
+        pos_ = at(p);
+        if (depth_ == 0) return p == end || failUnexpected();
+        const char closer = closers_[depth_ - 1];
+        if (p < end && *p == closer) {
+          ++p;
           closeInnermost();
           continue;
         }
-        if (peek() != ',') return failUnexpected();
-        ++pos_;
-        if (!skipSpace()) return false;
-        if (closesInnermost()) {
-          ++pos_;
+        if (p == end || *p != ',') return failUnexpected();
+        p = spaceFrom(p + 1);
+        if (p == nullptr) return false;
+        if (p < end && *p == closer) {
+          ++p;
           closeInnermost();
           continue;
         }
-        if (closers_[depth_ - 1] == '}' && !readMemberName()) return false;
+        if (closer == '}' && (p = memberNameFrom(p)) == nullptr) return false;
         break;
       }
     }
   }
 
-  [[nodiscard]] bool atEnd() const noexcept { return pos_ >= text_.size(); }
-  [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
-  // Whether pos_ holds the bracket that closes the innermost open container.
-  [[nodiscard]] bool closesInnermost() const noexcept {
-    return !atEnd() && text_[pos_] == closers_[depth_ - 1];
+  [[nodiscard]] std::size_t at(const char* p) const noexcept {
+    return static_cast<std::size_t>(p - text_.data());
   }
 
+  // Past the white space and comments from `p`; nullptr when skipSpace fails.
+  const char* spaceFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
+    if (p == end || !(byteClass(*p) & kMayStartSpace)) return p;
+    if (*p == ' ' && end - p > 1 && !(byteClass(p[1]) & kMayStartSpace)) return p + 1;
+    pos_ = at(p);
+    if (!skipSpaceAndComments()) return nullptr;
+    return text_.data() + pos_;
+  }
+
+  // Past the member name from `p` and its colon, at the value; nullptr when readMemberName
+  // fails.
+  const char* memberNameFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
+    // Most names are plain ASCII with the colon right after them.
+    if (p < end && isAsciiIdStart(*p)) {
+      const char* const last = endOfAsciiIdentifier(p + 1, end);
+      if (last < end && *last == ':') {
+        sink_.key(std::string_view(p, static_cast<std::size_t>(last - p)));
+        return spaceFrom(last + 1);
+      }
+    }
+    pos_ = at(p);
+    if (!readMemberName()) return nullptr;
+    return text_.data() + pos_;
+  }
+
+  [[nodiscard]] bool atEnd() const noexcept { return pos_ >= text_.size(); }
+  [[nodiscard]] char peek() const noexcept { return atEnd() ? '\0' : text_[pos_]; }
   void closeInnermost() {
     if (closers_[--depth_] == '}') {
       sink_.closeObject();
@@ -334,6 +435,10 @@ class Json5Parser {
       return false;
     }
     sink_.key(key);
+    if (!atEnd() && text_[pos_] == ':') {
+      ++pos_;
+      return skipSpace();
+    }
     if (!skipSpace()) return false;
     if (peek() != ':') return atEnd() ? failUnexpected() : fail(pos_, "expected ':'");
     ++pos_;
@@ -524,13 +629,10 @@ class Json5Parser {
     // their non-ASCII characters are UTF-8.
     const char* const end = text_.data() + text_.size();
     const char* const first = text_.data() + pos_;
-    const char* p = first;
-    for (;;) {
-      p = endOfStringRun(p, end, quote);
-      if (p == end || static_cast<unsigned char>(*p) < 0x80) break;
-      const std::size_t length = utf8::sequenceLength(p, end);
-      if (length == 0) return failInvalidUtf8(p);
-      p += length;
+    bool high = false;
+    const char* const p = endOfStringText(first, end, quote, high);
+    if (high) {
+      if (const char* const bad = firstInvalidUtf8(first, p)) return failInvalidUtf8(bad);
     }
     pos_ = static_cast<std::size_t>(p - text_.data());
     if (p < end && *p == quote) {
