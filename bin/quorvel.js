@@ -382,6 +382,7 @@ function walk(q, workspace, read = null) {
   const problems = new Map();
   const detector = q.ProjectDetector.create(workspace.url);
   const fsPathOf = (object) => localPath(object.getUri());
+  const textFacts = toolsOf(q)._elementTextFacts;
 
   const elementFiles = (directory) => {
     const elementDirectory = q.ElementDirectory.from(directory);
@@ -406,7 +407,7 @@ function walk(q, workspace, read = null) {
           const refs = q.ElementJsonFileReference.findAll(file);
           entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
           files.set(uri, entry);
-          const facts = q._elementTextFacts(file);
+          const facts = textFacts(file);
           entry.strictJson = (facts & READER_TAKES) !== 0;
           entry.surrogates = (facts & BEYOND_BMP) !== 0;
           entry.carriageReturns = (facts & CARRIAGE_RETURN) !== 0;
@@ -1073,6 +1074,16 @@ function qualifierText(results) {
     .join('\n\n');
 }
 
+// The entries that only this tool asks for, from a second load of the add-on's binary `q` came
+// from: a load whose exports object names such an entry gets just that, and leaves the classes
+// as they are (every other load, Node's require among them, gets the classes and no more).
+function toolsOf(q) {
+  const addon = Object.values(require.cache).find((m) => m.exports === q && m.filename.endsWith('.node'));
+  const tools = { exports: { _elementTextFacts: undefined } };
+  process.dlopen(tools, addon.filename);
+  return tools.exports;
+}
+
 function loadAddon() {
   return require('..');
 }
@@ -1199,4 +1210,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { lineStarts, lineColumn, displayWidth };
+module.exports = { lineStarts, lineColumn, displayWidth, toolsOf };

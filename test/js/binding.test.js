@@ -55,10 +55,8 @@ const CLASSES = {
 
 const registered = Object.keys(CLASSES);
 
-test('the exports hold the eleven classes and QualifierType, and hidden beside them the command-line tool\'s own entry', () => {
-  assert.deepEqual(Object.keys(quorvel).sort(), [...Object.keys(CLASSES), 'QualifierType'].sort());
-  assert.deepEqual(Reflect.ownKeys(quorvel).sort(), [...Object.keys(CLASSES), 'QualifierType', '_elementTextFacts'].sort());
-  assert.equal(Object.getOwnPropertyDescriptor(quorvel, '_elementTextFacts').enumerable, false);
+test('the exports hold the eleven classes and QualifierType, nothing else', () => {
+  assert.deepEqual(Reflect.ownKeys(quorvel).sort(), [...Object.keys(CLASSES), 'QualifierType'].sort());
   for (const name of Object.keys(CLASSES)) assert.equal(typeof quorvel[name], 'function', name);
   assert.equal(typeof quorvel.QualifierType, 'object');
 });

@@ -425,6 +425,7 @@ test('output and warnings are the same through a pipe and into a file, and a pip
 
 test('the add-on\'s quick look at element files passes only texts the reader takes', async (t) => {
   const q = require(REPO);
+  const textFacts = require(BIN).toolsOf(q)._elementTextFacts;
   const { tempDir, resourceAt, TESTDATA } = require('./helpers/chain');
   const nest = (depth) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
   // Texts the check must take (else the tool parses every element file a second time) and
@@ -474,7 +475,7 @@ test('the add-on\'s quick look at element files passes only texts the reader tak
     fs.writeFileSync(filePath, bytes);
     return q.ElementJsonFile.create(elementDirectory, hostPath(filePath));
   };
-  const takes = (file) => (q._elementTextFacts(file) & 1) !== 0;
+  const takes = (file) => (textFacts(file) & 1) !== 0;
 
   await t.test('it takes JSON within the reader\'s bounds and nothing else', () => {
     for (const text of taken) assert.equal(takes(fileOf(text)), true, JSON.stringify(text).slice(0, 80));
@@ -512,7 +513,7 @@ test('the add-on\'s quick look at element files passes only texts the reader tak
     let fast = 0;
     for (const bytes of [...shipped, ...invalid, ...taken, ...left, ...mutants]) {
       const file = fileOf(bytes);
-      const facts = q._elementTextFacts(file);
+      const facts = textFacts(file);
       const text = file.getContent();
       const what = JSON.stringify(text).slice(0, 80);
       if (facts & 1) {
@@ -531,12 +532,16 @@ test('the add-on\'s quick look at element files passes only texts the reader tak
     assert.throws(() => fileOf(nest(1001)).parse(), /nesting too deep/);
   });
 
-  await t.test('it is for the tool alone: no export of the package shows it', () => {
-    const descriptor = Object.getOwnPropertyDescriptor(q, '_elementTextFacts');
-    assert.deepEqual([descriptor.enumerable, descriptor.writable, descriptor.configurable], [false, false, false]);
-    assert.equal(Object.keys(q).includes('_elementTextFacts'), false);
+  await t.test('it is for the tool alone: only a load that names it gets it, and gets just it', () => {
+    assert.equal(Reflect.ownKeys(q).includes('_elementTextFacts'), false);
     assert.equal('_elementTextFacts' in q.ElementJsonFile.prototype, false);
     assert.equal(fs.readFileSync(path.join(REPO, 'index.d.ts'), 'utf8').includes('_elementTextFacts'), false);
+    const tools = require(BIN).toolsOf(q);
+    assert.deepEqual(Reflect.ownKeys(tools), ['_elementTextFacts']);
+    // The tools' load left the classes as they were: objects made before and after it are alike.
+    const after = fileOf('{}');
+    assert.equal(after instanceof q.ElementJsonFile, true);
+    assert.equal(textFacts(after) & 1, 1);
   });
 });
 

@@ -58,9 +58,9 @@ struct ClassEntry {
 struct ExportEntry {
   const char* name;
   Result<napi_value> (*create)(napi_env env);
-  // False for what only the package's own tools use: not enumerable, so that neither
-  // Object.keys, a spread nor the ES module's names show it.
-  bool enumerable = true;
+  // False for what only the package's own tools use: it is filled in only for a load that
+  // names it, so that the exports of every other load are the classes and plain exports alone.
+  bool listed = true;
 };
 
 enum class ExportVisibility { Listed, ToolsOnly };
