@@ -444,6 +444,41 @@ function memoryMeasures(work) {
     note: `quorvel ${detail(q)}; plain ${detail(p)}` }];
 }
 
+// The command-line tool as a user runs it: `quorvel refs` over a real application's workspace,
+// the whole process against Node's own start-up. The two are spawned in turn, which goes first
+// alternating, and the figure is the median of the pairs' ratios, so that each pair shares the
+// load of its moment.
+function cliMeasures() {
+  const bin = path.join(root, 'bin', 'quorvel.js');
+  const workspace = path.join(root, 'test', 'data', 'workspaces', 'call');
+  const sides = {
+    quorvel: [bin, 'refs', '-w', workspace],
+    peer: ['-e', '0'],
+  };
+  const elapsed = (args) => {
+    const start = process.hrtime.bigint();
+    const r = spawnSync(process.execPath, args, { maxBuffer: 1 << 30 });
+    const ms = Number(process.hrtime.bigint() - start) / 1e6;
+    if (r.status !== 0) throw new Error(`${args.join(' ')}: exit ${r.status}: ${r.stderr}`);
+    if (args === sides.quorvel && r.stdout.length === 0) throw new Error('quorvel refs printed nothing');
+    return ms;
+  };
+  elapsed(sides.quorvel);
+  elapsed(sides.peer);
+  const times = { quorvel: [], peer: [] };
+  const ratios = [];
+  for (let r = 0; r < 61; ++r) {
+    const order = r % 2 === 0 ? ['quorvel', 'peer'] : ['peer', 'quorvel'];
+    const pair = {};
+    for (const n of order) pair[n] = elapsed(sides[n]);
+    times.quorvel.push(pair.quorvel);
+    times.peer.push(pair.peer);
+    ratios.push(pair.quorvel / pair.peer);
+  }
+  return [{ key: 'cli-refs', measure: 'quorvel refs, call workspace, whole process (median of paired ratios)',
+    peer: 'node -e 0, spawned', quorvel: median(times.quorvel), peerTime: median(times.peer), ratio: median(ratios), goal: 3.0 }];
+}
+
 // --- the table ---------------------------------------------------------------------------
 
 function printTable(rows) {
@@ -466,6 +501,7 @@ async function main() {
   const groups = [
     ['walk', walkMeasures], ['json5', json5ReaderMeasures], ['profile', profileMeasures],
     ['element', elementMeasures], ['uri', uriMeasures], ['qualifier', qualifierMeasures], ['memory', memoryMeasures],
+    ['cli', cliMeasures],
   ];
   const rows = [];
   try {
@@ -480,7 +516,7 @@ async function main() {
     if (!opts.inputs) fs.rmSync(work, { recursive: true, force: true });
   }
   for (const r of rows) {
-    r.ratio = r.quorvel / r.peerTime;
+    r.ratio ??= r.quorvel / r.peerTime;
     r.met = r.goal === null ? null : r.ratio <= r.goal;
   }
   printTable(rows);

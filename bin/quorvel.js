@@ -236,35 +236,13 @@ function elementFileProblem(file, filePath, content) {
   return null;
 }
 
-// The add-on's JSON5 reader takes at most this many arrays and objects inside each other.
-const DEEPEST = 1000;
-
-// True when `text` is JSON that the add-on's JSON5 reader surely takes, which JSON.parse
-// decides far faster than a parse into the add-on's values. Every JSON text is JSON5, but
-// JSON.parse also takes what the reader refuses: deeper nesting, integers beyond 64 bits
-// and numbers beyond a double's range. Any number that large sends the text to the reader.
-function surelyJson5(text) {
-  let value;
-  try {
-    value = JSON.parse(text);
-  } catch {
-    return false;
-  }
-  return withinReaderBounds(value, 1);
-}
-
-function withinReaderBounds(value, depth) {
-  if (typeof value === 'string') return true;
-  if (typeof value === 'number') return Math.abs(value) <= Number.MAX_SAFE_INTEGER;
-  if (value === null || typeof value !== 'object') return true;
-  if (depth > DEEPEST) return false;
-  if (Array.isArray(value)) {
-    for (let i = 0; i < value.length; i += 1) if (!withinReaderBounds(value[i], depth + 1)) return false;
-    return true;
-  }
-  for (const key in value) if (!withinReaderBounds(value[key], depth + 1)) return false;
-  return true;
-}
+// What the add-on's one pass over an element file's text tells this tool, as bits: the JSON5
+// reader surely reads it, since it is strict JSON within the reader's bounds (without this
+// bit only a parse can tell); it holds characters beyond the Basic Multilingual Plane, two
+// UTF-16 units each; it holds a carriage return.
+const READER_TAKES = 1;
+const BEYOND_BMP = 2;
+const CARRIAGE_RETURN = 4;
 
 // Byte offset of the first byte that does not begin a valid UTF-8 sequence, or null.
 function firstInvalidUtf8(bytes) {
@@ -404,6 +382,7 @@ function walk(q, workspace, read = null) {
   const problems = new Map();
   const detector = q.ProjectDetector.create(workspace.url);
   const fsPathOf = (object) => localPath(object.getUri());
+  const textFacts = toolsOf(q)._elementTextFacts;
 
   const elementFiles = (directory) => {
     const elementDirectory = q.ElementDirectory.from(directory);
@@ -415,19 +394,23 @@ function walk(q, workspace, read = null) {
     // the files in the order of the tree.
     return q.ElementJsonFile.findAll(elementDirectory)
       .map((file) => {
-        const filePath = localPath(file.getUri());
-        return { file, filePath, name: path.basename(filePath) };
+        // getUri makes a new Uri each time: one serves both.
+        const fileUri = file.getUri();
+        const filePath = localPath(fileUri);
+        return { file, filePath, uri: fileUri.toString(), name: path.basename(filePath) };
       })
       .sort(byName)
-      .map(({ file, filePath }) => {
-        const uri = file.getUri().toString();
+      .map(({ file, filePath, uri }) => {
         let entry = files.get(uri);
         if (!entry) {
           const content = file.getContent();
           const refs = q.ElementJsonFileReference.findAll(file);
           entry = { name: path.basename(filePath), path: filePath, uri, content, refs, entryCount: refs.length, places: [] };
           files.set(uri, entry);
-          entry.strictJson = surelyJson5(content);
+          const facts = textFacts(file);
+          entry.strictJson = (facts & READER_TAKES) !== 0;
+          entry.surrogates = (facts & BEYOND_BMP) !== 0;
+          entry.carriageReturns = (facts & CARRIAGE_RETURN) !== 0;
           const problem = entry.strictJson ? null : elementFileProblem(file, filePath, content);
           if (problem) problems.set(filePath, { path: filePath, ...problem });
           if (read !== null) read(entry);
@@ -637,7 +620,6 @@ function treeJson(workspace, model) {
   };
 }
 
-const surrogatesIn = (file) => (file.surrogates ??= hasSurrogates(file.content));
 
 // A stored text without its quotes: one leading and one trailing quote removed, if there.
 function unquoted(full) {
@@ -651,7 +633,7 @@ function unquoted(full) {
 function textsOf(file) {
   if (file.texts) return file.texts;
   const text = file.content;
-  file.texts = surrogatesIn(file)
+  file.texts = file.surrogates
     ? {
       name: (ref) => ref.getNameText(),
       value: (ref) => ref.getValueText(),
@@ -679,7 +661,7 @@ function eachEntry(file, filter, visit) {
   }
 }
 
-const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content, surrogatesIn(file)));
+const lineStartsOf = (file) => (file.lineStarts ??= lineStarts(file.content, file.surrogates));
 
 // Not Math.max(...list): spreading a large list overflows the stack.
 const widest = (list, width) => list.reduce((most, item) => Math.max(most, width(item)), 0);
@@ -709,8 +691,8 @@ const padTo = (text, width) => text + ' '.repeat(Math.max(0, width - displayWidt
 // Columns are aligned within each file's run of lines, and never wider than this: one long
 // name must not push every other line far to the right.
 const MAX_ALIGN = 48;
-const SPACES = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n));
-
+// The padding to a column, and the two spaces before the next.
+const PADS = Array.from({ length: MAX_ALIGN + 1 }, (_, n) => ' '.repeat(n + 2));
 
 // Text gathered as UTF-8 in large buffers, each piece encoded as soon as it is made: the output
 // of refs can be megabytes, which one string would hold twice over (its units are two bytes
@@ -735,8 +717,6 @@ class Utf8Blocks {
   }
 }
 
-const PRINTABLE_ASCII = /^[\x20-\x7e]*$/;
-
 // The lines of `refs` for the entries of one file that match `filter`, each ending in a line
 // break, or null when none does. It runs once for each of thousands of entries in a process
 // that ends soon after, mostly before the engine has optimized it: each step saved counts.
@@ -747,7 +727,7 @@ function fileRefsText(file, filter) {
   const text = file.content;
   // Without surrogate pairs, code-point offsets are UTF-16 offsets and texts are cut from the
   // file's text rather than asked of each reference, which makes a new string every time.
-  const cut = !surrogatesIn(file);
+  const cut = !file.surrogates;
   const positions = new Array(4 * count);
   let ordered = true;
   for (let i = 0, end = 0; i < count; i += 1) {
@@ -771,14 +751,23 @@ function fileRefsText(file, filter) {
   const quoted = cut && file.strictJson;
   // Lines are counted on the way, break by break, where every break is a \n and offsets are
   // UTF-16 offsets; elsewhere the file's line index says.
-  const walked = ordered && cut && text.indexOf('\r') === -1;
+  const walked = ordered && cut && !file.carriageReturns;
   const starts = walked ? null : lineStartsOf(file);
-  const ets = [];
-  const json = [];
+  // Per line: the two forms' beginnings, which stay while the type does, the name, and the
+  // width of app.<type>.<name>, which is the widths of its parts added.
+  const etsPrefixes = [];
+  const jsonPrefixes = [];
+  const names = [];
+  const widths = [];
   const values = [];
   const lines = [];
   const columns = [];
   let type = '';
+  let etsPrefix = '';
+  let jsonPrefix = '';
+  let typeWidth = 0;
+  let etsWidth = 0;
+  let jsonWidth = 0;
   let bracket = -1;
   let line = 0;
   let lineStart = 0;
@@ -788,20 +777,23 @@ function fileRefsText(file, filter) {
     const nameEnd = positions[4 * i + 1];
     const valueStart = positions[4 * i + 2];
     const valueEnd = positions[4 * i + 3];
-    if (!sameType || i === 0) {
-      type = refs[i].getElementType();
-    } else {
+    let typeAgain = !sameType || i === 0;
+    if (!typeAgain) {
       const after = Math.max(positions[4 * i - 3], positions[4 * i - 1]);
       if (bracket < after) {
         bracket = text.indexOf(']', after);
         if (bracket === -1) bracket = text.length;
       }
-      if (bracket < Math.min(nameStart, valueStart)) type = refs[i].getElementType();
+      typeAgain = bracket < Math.min(nameStart, valueStart);
+    }
+    if (typeAgain) {
+      type = refs[i].getElementType();
+      etsPrefix = `app.${type}.`;
+      jsonPrefix = `$${type}:`;
+      typeWidth = displayWidth(type);
     }
     const name = quoted ? text.slice(nameStart + 1, nameEnd - 1) : cut ? unquoted(text.slice(nameStart, nameEnd)) : refs[i].getNameText();
-    const etsForm = `app.${type}.${name}`;
-    const jsonForm = `$${type}:${name}`;
-    if (filter !== undefined && !etsForm.includes(filter) && !jsonForm.includes(filter)) continue;
+    if (filter !== undefined && !(etsPrefix + name).includes(filter) && !(jsonPrefix + name).includes(filter)) continue;
     if (walked) {
       while (lineEnd !== -1 && lineEnd < nameStart) {
         line += 1;
@@ -819,30 +811,28 @@ function fileRefsText(file, filter) {
       lines.push(at.line);
       columns.push(at.column);
     }
-    ets.push(etsForm);
-    json.push(jsonForm);
+    // Widths as a terminal shows them: 'app.' and '.' take one column a character.
+    const w = 5 + typeWidth + displayWidth(name);
+    if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
+    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+    if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
+    etsPrefixes.push(etsPrefix);
+    jsonPrefixes.push(jsonPrefix);
+    names.push(name);
+    widths.push(w);
     values.push(cut ? text.slice(valueStart, valueEnd) : refs[i].getValueFullText());
   }
-  if (ets.length === 0) return null;
-  // Widths as a terminal shows them; one look tells when they are all the lengths.
-  const ascii = PRINTABLE_ASCII.test(ets.join(''));
-  const widths = new Array(ets.length);
-  let etsWidth = 0;
-  let jsonWidth = 0;
-  for (let i = 0; i < ets.length; i += 1) {
-    const w = ascii ? ets[i].length : displayWidth(ets[i]);
-    widths[i] = w;
-    if (w <= MAX_ALIGN && w > etsWidth) etsWidth = w;
-    if (w - 3 <= MAX_ALIGN && w - 3 > jsonWidth) jsonWidth = w - 3;
-  }
-  const where = displayPath(file.path);
-  const out = new Array(ets.length + 1);
-  for (let i = 0; i < ets.length; i += 1) {
-    // $<type>:<name> is app.<type>.<name> less three ASCII columns.
+  const shown = names.length;
+  if (shown === 0) return null;
+  // Each line made in one template of few pieces: joining them copies piece by piece.
+  const tail = `  ${displayPath(file.path)}:`;
+  const out = new Array(shown + 1);
+  for (let i = 0; i < shown; i += 1) {
     const w = widths[i];
-    out[i] = `${ets[i]}${SPACES[Math.max(0, etsWidth - w)]}  ${json[i]}${SPACES[Math.max(0, jsonWidth - (w - 3))]}  ${values[i]}  ${where}:${lines[i]}:${columns[i]}`;
+    const name = names[i];
+    out[i] = `${etsPrefixes[i]}${name}${PADS[Math.max(0, etsWidth - w)]}${jsonPrefixes[i]}${name}${PADS[Math.max(0, jsonWidth - (w - 3))]}${values[i]}${tail}${lines[i]}:${columns[i]}`;
   }
-  out[ets.length] = '';
+  out[shown] = '';
   return out.join('\n');
 }
 
@@ -1084,6 +1074,16 @@ function qualifierText(results) {
     .join('\n\n');
 }
 
+// The entries that only this tool asks for, from a second load of the add-on's binary `q` came
+// from: a load whose exports object names such an entry gets just that, and leaves the classes
+// as they are (every other load, Node's require among them, gets the classes and no more).
+function toolsOf(q) {
+  const addon = Object.values(require.cache).find((m) => m.exports === q && m.filename.endsWith('.node'));
+  const tools = { exports: { _elementTextFacts: undefined } };
+  process.dlopen(tools, addon.filename);
+  return tools.exports;
+}
+
 function loadAddon() {
   return require('..');
 }
@@ -1210,4 +1210,4 @@ function main() {
 
 if (require.main === module) main();
 
-module.exports = { lineStarts, lineColumn, displayWidth, surelyJson5 };
+module.exports = { lineStarts, lineColumn, displayWidth, toolsOf };

@@ -14,6 +14,7 @@
 #include "check.h"
 #include "references/element_json_file_reference.h"
 #include "references/strict_json_entries.h"
+#include "utils/utf8.h"
 
 namespace {
 
@@ -220,6 +221,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = generated;
   }
   const auto fast = quorvel::references::findEntriesInStrictJson(text);
+  if (quorvel::utils::utf8::isValid(text)) {
+    const auto told =
+        quorvel::references::findEntriesInStrictJson(text, quorvel::utils::utf8::Text::WellFormed);
+    FUZZ_CHECK(told.has_value() == fast.has_value() && (!told || told->size() == fast->size()),
+               "told the text is UTF-8, the pass takes or refuses it otherwise");
+    for (std::size_t i = 0; told && fast && i < fast->size(); ++i) {
+      FUZZ_CHECK(sameSpan((*told)[i].name, (*fast)[i].name) &&
+                     sameSpan((*told)[i].value, (*fast)[i].value) &&
+                     (*told)[i].nameStart == (*fast)[i].nameStart &&
+                     (*told)[i].valueStart == (*fast)[i].valueStart,
+                 "told the text is UTF-8, the pass finds other entries");
+    }
+  }
   if (!fast) return 0;
   const quorvel::references::ElementReferenceEntries tree =
       quorvel::references::findElementReferencesInTree(text);

@@ -47,6 +47,15 @@ const SETTINGS = {
     seeds: elementSeeds,
     table: ['element_json_file_reference_test.cpp'],
   },
+  strict_json_check: {
+    dict: 'json5.dict',
+    maxLen: 16384,
+    seeds: function* strictJsonCheckSeeds() {
+      yield* elementSeeds();
+      yield* json5Seeds();
+    },
+    table: ['strict_json_check_test.cpp'],
+  },
   strict_json_entries: {
     dict: 'element.dict',
     maxLen: 8192,

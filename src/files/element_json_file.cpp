@@ -29,6 +29,19 @@ std::optional<ElementJsonFile> ElementJsonFile::fromPath(std::string_view fsPath
   return file;
 }
 
+std::optional<ElementJsonFile> ElementJsonFile::fromListedPath(std::string_view fsPath) {
+  if (!fsPath.ends_with(kSuffix)) return std::nullopt;
+  const std::string path(fsPath);
+  ElementJsonFile file{nullptr, utils::fs::TextRead::Read};
+  file.reload(path);
+  // A file that cannot be opened is still one when it is a regular file, as fromPath says.
+  if (file.contentRead == utils::fs::TextRead::NotRegularFile ||
+      (file.contentRead == utils::fs::TextRead::Unreadable && !utils::fs::isRegularFile(path))) {
+    return std::nullopt;
+  }
+  return file;
+}
+
 void ElementJsonFile::reload(const std::string& fsPath) {
   content =
       std::make_shared<const utils::fs::FileText>(utils::fs::readTextFile(fsPath, contentRead));

@@ -24,6 +24,9 @@ struct ElementJsonFile {
   // A record for `fsPath` when it ends in exactly ".json" and names a regular file
   // (links followed). Its content is empty when the file is unreadable or not UTF-8.
   [[nodiscard]] static std::optional<ElementJsonFile> fromPath(std::string_view fsPath);
+  // The same for a path that a listing gave as a regular file (links not followed): the read
+  // itself tells when it has become something else since, so no test goes before it.
+  [[nodiscard]] static std::optional<ElementJsonFile> fromListedPath(std::string_view fsPath);
 
   // Replaces `content` with a fresh read of `fsPath`; makes no other test.
   void reload(const std::string& fsPath);

@@ -193,8 +193,8 @@ std::string ElementReferenceTexts::toJsonFormat() const {
   return form;
 }
 
-ElementReferenceEntries findElementReferences(std::string_view text) {
-  if (std::optional<ElementReferenceEntries> entries = findEntriesInStrictJson(text)) {
+ElementReferenceEntries findElementReferences(std::string_view text, utils::utf8::Text utf8) {
+  if (std::optional<ElementReferenceEntries> entries = findEntriesInStrictJson(text, utf8)) {
     return std::move(*entries);
   }
   return findElementReferencesInTree(text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "utils/memory/large_allocator.h"
+#include "utils/utf8.h"
 
 namespace quorvel::references {
 
@@ -66,7 +67,9 @@ using ElementReferenceEntries = utils::memory::LargeVector<ElementReferenceEntry
 // finds them. Syntax errors are no failure: entries come only from well-formed parts of the
 // tree. A strict JSON text is read in one pass without a tree (strict_json_entries.h), with
 // the same result.
-[[nodiscard]] ElementReferenceEntries findElementReferences(std::string_view text);
+// Told that `text` is well-formed UTF-8, the one pass does not check it again.
+[[nodiscard]] ElementReferenceEntries findElementReferences(
+    std::string_view text, utils::utf8::Text utf8 = utils::utf8::Text::Unchecked);
 
 // The same, always through the syntax tree. The parse runs in an arena on a parser made for
 // it (utils/tree_sitter/arena_tree.h), so calls share nothing.

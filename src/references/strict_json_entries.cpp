@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "utils/code_point_counter.h"
+#include "utils/json/json_runs.h"
 #include "utils/utf8.h"
 
 namespace quorvel::references {
@@ -13,26 +14,6 @@ namespace {
 
 // Nesting the pass follows; a deeper text goes to the tree walk, which has no such bound.
 constexpr std::size_t kMaxDepth = 512;
-
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kTops = 0x8080808080808080u;
-
-// Whether any byte of `word` is zero.
-constexpr std::uint64_t zeroBytes(std::uint64_t word) noexcept {
-  return (word - kOnes) & ~word & kTops;
-}
-
-// Whether all eight bytes are ASCII that a string holds as it is: no quote, no backslash, no
-// control character. Bytes from 0x80 up stop the run too, to be checked as UTF-8.
-constexpr bool plainWord(std::uint64_t word) noexcept {
-  const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kTops;
-  return ((word & kTops) | control | zeroBytes(word ^ ('"' * kOnes)) |
-          zeroBytes(word ^ ('\\' * kOnes))) == 0;
-}
-
-constexpr bool plainByte(unsigned char byte) noexcept {
-  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
-}
 
 constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
@@ -49,8 +30,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // other value. Each step either moves past well-formed text or refuses the whole text.
 class StrictScan {
  public:
-  explicit StrictScan(std::string_view text) noexcept
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), counter_(text) {}
+  StrictScan(std::string_view text, utils::utf8::Text utf8) noexcept
+      : begin_(text.data()),
+        p_(text.data()),
+        end_(text.data() + text.size()),
+        utf8Known_(utf8 == utils::utf8::Text::WellFormed),
+        counter_(text) {}
 
   std::optional<ElementReferenceEntries> run() {
     if (std::string_view(begin_, static_cast<std::size_t>(end_ - begin_))
@@ -232,8 +217,9 @@ class StrictScan {
     if (!at('"')) return false;
     const char* start = p_++;
     for (;;) {
-      while (end_ - p_ >= 8 && plainWord(load(p_))) p_ += 8;
-      while (p_ != end_ && plainByte(static_cast<unsigned char>(*p_))) ++p_;
+      bool wide = false;
+      p_ = utf8Known_ ? utils::json::endOfUtf8StringRun(p_, end_, wide)
+                      : utils::json::endOfAsciiStringRun(p_, end_);
       if (p_ == end_) return false;
       const auto byte = static_cast<unsigned char>(*p_);
       if (byte == '"') {
@@ -278,19 +264,10 @@ class StrictScan {
     }
   }
 
-  // JSON's four whitespace characters only; the grammar takes more, which JSON refuses.
-  // Indentation goes eight spaces a step: element files are often half indentation.
+  // JSON's four white-space characters only; the grammar takes more, which JSON refuses.
   void skipWhitespace() noexcept {
-    while (p_ != end_) {
-      const char c = *p_;
-      if (c == ' ') {
-        p_ += end_ - p_ >= 8 && load(p_) == ' ' * kOnes ? 8 : 1;
-      } else if (c == '\n' || c == '\r' || c == '\t') {
-        ++p_;
-      } else {
-        return;
-      }
-    }
+    bool carriageReturn = false;
+    p_ = utils::json::endOfJsonSpace(p_, end_, carriageReturn);
   }
 
   [[nodiscard]] bool at(char c) const noexcept { return p_ != end_ && *p_ == c; }
@@ -301,12 +278,6 @@ class StrictScan {
     return true;
   }
 
-  static std::uint64_t load(const char* p) noexcept {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  }
-
   [[nodiscard]] std::string_view textOf(TextSpan span) const noexcept {
     return {begin_ + span.offset, span.length};
   }
@@ -314,16 +285,18 @@ class StrictScan {
   const char* begin_;
   const char* p_;
   const char* end_;
+  bool utf8Known_;
   utils::CodePointCounter counter_;
   ElementReferenceEntries entries_;
 };
 
 }  // namespace
 
-std::optional<ElementReferenceEntries> findEntriesInStrictJson(std::string_view text) {
+std::optional<ElementReferenceEntries> findEntriesInStrictJson(std::string_view text,
+                                                               utils::utf8::Text utf8) {
   // Spans and tree offsets are 32-bit.
   if (text.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  return StrictScan(text).run();
+  return StrictScan(text, utf8).run();
 }
 
 }  // namespace quorvel::references

@@ -13,12 +13,15 @@
 #include <string_view>
 
 #include "references/element_json_file_reference.h"
+#include "utils/utf8.h"
 
 namespace quorvel::references {
 
 // The entries of `text` in text order, exactly as the tree walk finds them, when `text` is
 // one strict JSON value (optionally after a byte-order mark) in well-formed UTF-8 that nests no
 // deeper than the pass keeps track of; nothing otherwise, and then the tree walk must decide.
-[[nodiscard]] std::optional<ElementReferenceEntries> findEntriesInStrictJson(std::string_view text);
+// Told that `text` is well-formed UTF-8, the pass does not check it again.
+[[nodiscard]] std::optional<ElementReferenceEntries> findEntriesInStrictJson(
+    std::string_view text, utils::utf8::Text utf8 = utils::utf8::Text::Unchecked);
 
 }  // namespace quorvel::references

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvel::utils::utf8 {
 
 namespace {
@@ -48,9 +52,13 @@ bool isValid(std::string_view bytes) noexcept {
       if (word & kHighBits) break;
     }
     if (i >= n) break;
-    const std::size_t length = sequenceLength(bytes.data() + i, bytes.data() + n);
-    if (length == 0) return false;
-    i += length;
+    // A run of characters beyond ASCII, as other scripts than Latin write words, goes on
+    // without a look for ASCII between every two.
+    do {
+      const std::size_t length = sequenceLength(bytes.data() + i, bytes.data() + n);
+      if (length == 0) return false;
+      i += length;
+    } while (i < n && static_cast<unsigned char>(bytes[i]) >= 0x80);
   }
   return true;
 }
@@ -70,7 +78,19 @@ std::size_t writeUtf16(std::string_view bytes, char16_t* out) noexcept {
   char16_t* unit = out;
   const char* const end = bytes.data() + bytes.size();
   for (const char* p = bytes.data(); p < end;) {
-    // Runs of ASCII eight bytes a step: most text, even in other scripts, is markup and space.
+    // Runs of ASCII sixteen or eight bytes a step: most text, even in other scripts, is markup
+    // and space.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(v) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(unit), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(unit + 8), _mm_unpackhi_epi8(v, zero));
+      unit += 16;
+      p += 16;
+    }
+#endif
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);

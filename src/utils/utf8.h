@@ -8,6 +8,10 @@
 
 namespace quorvel::utils::utf8 {
 
+// Whether a caller vouches that a text is well-formed UTF-8 (as a file's text read with its
+// check is), which spares a scanner checking it again.
+enum class Text : bool { Unchecked, WellFormed };
+
 // Whether `bytes` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 [[nodiscard]] bool isValid(std::string_view bytes) noexcept;
 

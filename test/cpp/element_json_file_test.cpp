@@ -156,6 +156,29 @@ TEST(ElementJsonFile, UnreadableOrNonUtf8ContentIsEmpty) {
   }
 }
 
+// A path a listing gave is read without a test before: for every kind of entry the outcome is
+// fromPath's.
+TEST(ElementJsonFile, FromListedPathDecidesAsFromPath) {
+  const TempDir tmp;
+  tmp.write("string.json", R"({"string":[]})");
+  tmp.write("latin1.json", "{\"s\":\"\xFC\"}");
+  tmp.write("STRING.JSON", "{}");
+  tmp.mkdir("x.json");
+  std::filesystem::create_symlink(tmp.native("string.json"), tmp.native("link.json"));
+  std::filesystem::create_symlink(tmp.native("gone.json"), tmp.native("dangling.json"));
+  ASSERT_TRUE(tmp.fifo("pipe.json"));
+  const testing::Unreadable locked(tmp.write("locked.json", "{}"));
+  for (const char* name : {"string.json", "latin1.json", "STRING.JSON", "x.json", "link.json",
+                           "dangling.json", "pipe.json", "locked.json", "missing.json"}) {
+    const std::optional<ElementJsonFile> expected = ElementJsonFile::fromPath(tmp / name);
+    const std::optional<ElementJsonFile> listed = ElementJsonFile::fromListedPath(tmp / name);
+    ASSERT_EQ(listed.has_value(), expected.has_value()) << name;
+    if (!listed) continue;
+    EXPECT_EQ(*listed->content, *expected->content) << name;
+    EXPECT_EQ(listed->contentRead, expected->contentRead) << name;
+  }
+}
+
 // References found in the old text keep sharing it, so a reload must never change it.
 TEST(ElementJsonFile, ReloadLeavesTheOldTextAsItWas) {
   const TempDir tmp;

@@ -25,10 +25,19 @@ std::string describe(std::string_view text, const ElementReferenceEntries& entri
   return out;
 }
 
-// The pass must find what the tree walk finds or refuse; `accepted` says which it did.
+// The pass must find what the tree walk finds or refuse; `accepted` says which it did. Told
+// that a text is UTF-8, when it is, it must do what it does untold.
 void expectSameAsTheTree(std::string_view text, bool& accepted) {
   const std::optional<ElementReferenceEntries> fast = findEntriesInStrictJson(text);
   accepted = fast.has_value();
+  if (utils::utf8::isValid(text)) {
+    const std::optional<ElementReferenceEntries> told =
+        findEntriesInStrictJson(text, utils::utf8::Text::WellFormed);
+    EXPECT_EQ(told.has_value(), accepted);
+    if (told && fast) {
+      EXPECT_EQ(describe(text, *told), describe(text, *fast));
+    }
+  }
   const ElementReferenceEntries tree = findElementReferencesInTree(text);
   if (fast) {
     EXPECT_EQ(describe(text, *fast), describe(text, tree));

@@ -45,6 +45,20 @@ TEST(Utf8, ValidityHoldsAtEveryOffsetOfALongText) {
   }
 }
 
+// A run of characters beyond ASCII is checked character by character to its end, wherever in
+// it an ill-formed one stands.
+TEST(Utf8, ValidityHoldsAlongARunOfCharactersBeyondAscii) {
+  const std::string bad[] = {"\xFF", "\xC3", "\xE6\xBD", "\xED\xA0\x80", "\x80"};
+  for (std::size_t at = 0; at <= 6; ++at) {
+    for (const std::string& b : bad) {
+      std::string text = "x";
+      for (std::size_t k = 0; k < 6; ++k) text += k == at ? b : "\u6F6E\U0001F30A";
+      EXPECT_EQ(isValid(text), at == 6) << testing::PrintToString(text);
+      EXPECT_FALSE(isValid(text + b)) << testing::PrintToString(text + b);
+    }
+  }
+}
+
 TEST(Utf8, LossyConversionReplacesEachMaximalSubpart) {
   struct Case {
     std::string bytes;
@@ -110,11 +124,11 @@ TEST(Utf8, Utf16ConversionAppendsCodeUnits) {
   }
 }
 
-// Runs of ASCII long enough for the eight-byte steps, broken at every alignment by every kind
-// of sequence, well-formed or not, give what decoding one code point at a time gives.
+// Runs of ASCII long enough for the sixteen- and eight-byte steps, broken at every alignment by
+// every kind of sequence, well-formed or not, give what decoding one code point at a time gives.
 TEST(Utf8, Utf16ConversionOfLongRunsMatchesOneCodePointAtATime) {
   const std::string breaks[] = {"\u00FC", "\u6F6E", "\U0001F30A", "\xF0\x9F\x98", "\xFF", "\xC3"};
-  for (std::size_t before = 0; before < 20; ++before) {
+  for (std::size_t before = 0; before < 40; ++before) {
     for (const std::string& middle : breaks) {
       const std::string bytes = std::string(before, 'a') + middle + std::string(before % 11, 'b');
       std::u16string expected;

@@ -423,25 +423,26 @@ test('output and warnings are the same through a pipe and into a file, and a pip
   assert.equal(stderr, piped.stderr);
 });
 
-test('the quick check of element files passes only texts the reader takes', async (t) => {
-  const { surelyJson5 } = require(BIN);
+test('the add-on\'s quick look at element files passes only texts the reader takes', async (t) => {
   const q = require(REPO);
-  const { tempDir, resourceAt } = require('./helpers/chain');
+  const textFacts = require(BIN).toolsOf(q)._elementTextFacts;
+  const { tempDir, resourceAt, TESTDATA } = require('./helpers/chain');
   const nest = (depth) => `${'['.repeat(depth)}${']'.repeat(depth)}`;
-  // Texts the check must take (else every element file is parsed a second time) and texts it
-  // must leave to the reader: not JSON, or JSON the reader refuses.
+  // Texts the check must take (else the tool parses every element file a second time) and
+  // texts it must leave to the reader: not JSON, or JSON the reader refuses.
   const taken = [
     '{ "string": [{ "name": "a", "value": "b" }] }',
     '{\r\n "string": [\r\n  { "name": "\u{1F30A}", "value": "\u6F6E\u{1F30A}" },\r  {"name":"b","value":"c"}\n ]\r\n}\n',
-    '[1, -0, 0.5, -12.25e+10, 3E-9, 9007199254740991, 1e-400, true, false, null, {}, []]',
+    '[1, -0, 0.5, -12.25e+10, 3E-9, 9007199254740991, 999999999999999999, 1e-400, true, false, null, {}, []]',
     '["\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\uD83C\\uDF0A", "\\ud800", "\u2028"]',
     '{"a":1,"a":2,"__proto__":{}}',
     ' 7 ',
+    '\uFEFF{}',
     nest(1000),
   ];
   const left = [
-    nest(1001), '[99999999999999999999]', '[-9223372036854775809]', '[1e400]', '\uFEFF{}', '', ' ', '{', '{}}', '[1,]',
-    '{"a":1,}', '{a:1}', '// c\n{}', "['a']", '[01]', '[.5]', '[+1]', '["a\nb"]', '["\\x41"]', '["a\u0001"]', '[NaN]',
+    nest(1001), '[99999999999999999999]', '[-9223372036854775809]', '[1e400]', '\uFEFF\uFEFF{}', '', ' ', '{', '{}}',
+    '[1,]', '{"a":1,}', '{a:1}', '// c\n{}', "['a']", '[01]', '[.5]', '[+1]', '["a\nb"]', '["\\x41"]', '["a\u0001"]', '[NaN]',
   ];
   // Mutations of the taken texts, code point by code point, from a fixed seed.
   let seed = 22;
@@ -449,7 +450,7 @@ test('the quick check of element files passes only texts the reader takes', asyn
     seed = (seed * 1103515245 + 12345) % 2147483648;
     return seed % n;
   };
-  const alphabet = [...'{}[]":,\\ \n\r0123456789eE.+-tfnlu/a\u{1F30A}\u6F6E'];
+  const alphabet = [...'{}[]":,\\ \n\r0123456789eE.+-tfnlu/a\u{1F30A}\u6F6E\uFEFF'];
   const mutants = new Set();
   for (let k = 0; k < 4000; k += 1) {
     const points = [...taken[random(taken.length - 1)]];
@@ -463,27 +464,119 @@ test('the quick check of element files passes only texts the reader takes', asyn
     mutants.add(points.join(''));
   }
 
+  const work = tempDir(t);
+  const root = path.join(work, 'res');
+  const chain = resourceAt(path.join(work, 'project'), root);
+  fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
+  const elementDirectory = q.ElementDirectory.from(q.ResourceDirectory.create(chain.resource, hostPath(path.join(root, 'base'))));
+  const filePath = path.join(root, 'base', 'element', 'check.json');
+  // The file the bytes make, as the tool meets it.
+  const fileOf = (bytes) => {
+    fs.writeFileSync(filePath, bytes);
+    return q.ElementJsonFile.create(elementDirectory, hostPath(filePath));
+  };
+  const takes = (file) => (textFacts(file) & 1) !== 0;
+
   await t.test('it takes JSON within the reader\'s bounds and nothing else', () => {
-    for (const text of taken) assert.equal(surelyJson5(text), true, JSON.stringify(text).slice(0, 80));
-    for (const text of left) assert.equal(surelyJson5(text), false, JSON.stringify(text).slice(0, 80));
+    for (const text of taken) assert.equal(takes(fileOf(text)), true, JSON.stringify(text).slice(0, 80));
+    for (const text of left) assert.equal(takes(fileOf(text)), false, JSON.stringify(text).slice(0, 80));
   });
 
-  await t.test('the reader takes every text it takes, and refuses nesting one deeper than the deepest', (t) => {
-    const work = tempDir(t);
-    const root = path.join(work, 'res');
-    const chain = resourceAt(path.join(work, 'project'), root);
-    fs.mkdirSync(path.join(root, 'base', 'element'), { recursive: true });
-    const elementDirectory = q.ElementDirectory.from(q.ResourceDirectory.create(chain.resource, hostPath(path.join(root, 'base'))));
-    const parse = (text, name) => {
-      const filePath = path.join(root, 'base', 'element', `${name}.json`);
-      fs.writeFileSync(filePath, text);
-      return () => q.ElementJsonFile.create(elementDirectory, hostPath(filePath)).parse();
+  // JSON.parse within the reader's bounds, less its range of integers: what surely reads.
+  const DEEPEST = 1000;
+  const within = (value, depth) => {
+    if (typeof value === 'number') return Math.abs(value) <= Number.MAX_SAFE_INTEGER;
+    if (value === null || typeof value !== 'object') return true;
+    if (depth > DEEPEST) return false;
+    return Object.values(value).every((v) => within(v, depth + 1));
+  };
+  const surelyReads = (text) => {
+    try {
+      return within(JSON.parse(text.startsWith('\uFEFF') ? text.slice(1) : text), 1);
+    } catch {
+      return false;
+    }
+  };
+
+  await t.test('on the test data and the mutants it agrees with parse() and with the text', () => {
+    const shipped = [];
+    const visit = (dir) => {
+      for (const item of fs.readdirSync(dir, { withFileTypes: true })) {
+        const full = path.join(dir, item.name);
+        if (item.isDirectory()) visit(full);
+        else if (item.name.endsWith('.json') && path.basename(dir) === 'element') shipped.push(fs.readFileSync(full));
+      }
     };
-    const accepted = [...taken, ...[...mutants].filter(surelyJson5)];
-    assert.ok(accepted.length > 100, `only ${accepted.length} mutants were JSON`);
-    accepted.forEach((text, i) => assert.doesNotThrow(parse(text, i), JSON.stringify(text).slice(0, 80)));
-    assert.throws(parse(nest(1001), 'deep'), /nesting too deep/);
+    visit(path.join(TESTDATA, 'workspaces'));
+    assert.ok(shipped.length > 100);
+    const invalid = [Buffer.from([0x5b, 0x22, 0xed, 0xa0, 0x80, 0x22, 0x5d]), Buffer.from([0x5b, 0x22, 0xf0, 0x9f, 0x22, 0x5d])];
+    let fast = 0;
+    for (const bytes of [...shipped, ...invalid, ...taken, ...left, ...mutants]) {
+      const file = fileOf(bytes);
+      const facts = textFacts(file);
+      const text = file.getContent();
+      const what = JSON.stringify(text).slice(0, 80);
+      if (facts & 1) {
+        fast += 1;
+        assert.doesNotThrow(() => file.parse(), what);
+      } else {
+        assert.equal(surelyReads(text), false, `left to the reader: ${what}`);
+      }
+      assert.equal((facts & 2) !== 0, /[\uD800-\uDFFF]/.test(text), `beyond the BMP: ${what}`);
+      assert.equal((facts & 4) !== 0, text.includes('\r'), `carriage return: ${what}`);
+    }
+    assert.ok(fast > shipped.length + 100, `only ${fast} texts took the quick way`);
   });
+
+  await t.test('the reader refuses nesting one deeper than the deepest the check takes', () => {
+    assert.throws(() => fileOf(nest(1001)).parse(), /nesting too deep/);
+  });
+
+  await t.test('it is for the tool alone: only a load that names it gets it, and gets just it', () => {
+    assert.equal(Reflect.ownKeys(q).includes('_elementTextFacts'), false);
+    assert.equal('_elementTextFacts' in q.ElementJsonFile.prototype, false);
+    assert.equal(fs.readFileSync(path.join(REPO, 'index.d.ts'), 'utf8').includes('_elementTextFacts'), false);
+    const tools = require(BIN).toolsOf(q);
+    assert.deepEqual(Reflect.ownKeys(tools), ['_elementTextFacts']);
+    // The tools' load left the classes as they were: objects made before and after it are alike.
+    const after = fileOf('{}');
+    assert.equal(after instanceof q.ElementJsonFile, true);
+    assert.equal(textFacts(after) & 1, 1);
+  });
+});
+
+// The text of refs has quick ways for element files the add-on's look finds to be strict JSON
+// (names cut from the text, the type kept while no ']' comes between entries, lines walked).
+// The same files behind a comment, which JSON has not, take the general way: the two must
+// print the same, for every form the quick ways rely on.
+test('refs text: element files read the quick way and the general way print the same', (t) => {
+  const e = (name, value) => `{ "name": "${name}", "value": "${value}" }`;
+  const files = {
+    'string.json': `{\n  "string": [\n    ${e('a', 'b')},\n    { "value": "v\u{1F30A}", "name": "first_value" },\n    ${e('\u6F6E\u6C50', 'x\u{1F600}y')}\n  ],\n  "color": [\n    ${e('c', '#fff')}\n  ],\n  "string": [\n    ${e('again', '\\"q\\"')}\n  ]\n}`,
+    'crlf.json': `{\r\n  "string": [\r\n    ${e('a\\u0062', 'x')},\r\n    ${e('e\u0301', '\u6F6E')}\r\n  ],\r\n  "float": [ ${e('f', '1.5')} ]\r\n}\r\n`,
+    'cr.json': `{\r "integer": [\r ${e('i', '1')},\r ${e('j', '2')}\r ]\r}`,
+    'nested.json': `{ "string": [ { "name": "outer", "value": "o", "attr": { "name": "inner", "value": "i" } }, { "name": "p", "value": [ "x" ] } ], "plural": [ ${e('pl', 'one')} ] }`,
+  };
+  const tree = (comment) => {
+    const description = {
+      'build-profile.json5': projectProfile([{ name: 'entry', srcPath: './entry' }]),
+      'entry/build-profile.json5': moduleProfile(),
+    };
+    for (const [name, text] of Object.entries(files)) {
+      description[`entry/src/main/resources/base/element/${name}`] = comment ? `${text}\n// the general way` : text;
+    }
+    return useTree(t, description);
+  };
+  const quick = tree(false);
+  const general = tree(true);
+  for (const args of [['refs'], ['refs', 'string'], ['refs', '\u6F6E']]) {
+    const a = quorvel(args, { cwd: quick.root });
+    const b = quorvel(args, { cwd: general.root });
+    assert.equal(a.status, 0, a.stderr);
+    assert.equal(a.stderr, '');
+    assert.deepEqual(b, a, args.join(' '));
+    assert.notEqual(a.stdout.trim(), '', args.join(' '));
+  }
 });
 
 test('refs text: columns aligned by display width within a file, never padded to a long name', (t) => {

@@ -3,6 +3,7 @@
 #include "binding/classes/uri.h"
 #include "binding/conversions/json_decoder.h"
 #include "binding/objects/class_registry.h"
+#include "utils/json/strict_json_check.h"
 
 namespace quorvel::binding {
 
@@ -10,10 +11,12 @@ namespace {
 
 using utils::uri::Uri;
 
+// `listed` when a listing of the directory gave the path as a regular file.
 std::optional<ElementJsonFileRecord> fromPath(ParentRef<ElementDirectoryRecord> parent,
-                                              std::string_view path) {
+                                              std::string_view path, bool listed = false) {
   Uri uri = Uri::file(path);
-  auto file = files::ElementJsonFile::fromPath(uri.fsPathBytes());
+  auto file = listed ? files::ElementJsonFile::fromListedPath(uri.fsPathBytes())
+                     : files::ElementJsonFile::fromPath(uri.fsPathBytes());
   if (!file) return std::nullopt;
   return ElementJsonFileRecord{std::move(*file), std::move(uri), std::move(parent)};
 }
@@ -33,7 +36,9 @@ napi_value findAll(napi_env env, napi_callback_info info) {
     for (const std::string& path :
          files::listElementJsonFiles(directory.record().uri.fsPathBytes())) {
       QUORVEL_TRY(handle, directory.share());
-      if (auto record = fromPath(std::move(handle), path)) records.push_back(std::move(*record));
+      if (auto record = fromPath(std::move(handle), path, true)) {
+        records.push_back(std::move(*record));
+      }
     }
     return wrapAll(frame.env(), std::move(records));
   });
@@ -81,6 +86,29 @@ napi_value parse(napi_env env, napi_callback_info info) {
   });
 }
 
+// What one pass over a file's text as last read tells the package's own command-line tool, as
+// bits: 1, parse() surely succeeds on it (without the bit, only parse() can tell); 2, it holds
+// characters beyond the Basic Multilingual Plane; 4, it holds a carriage return. Not a method
+// of the class, whose results it must not change, and not part of the typed interface.
+napi_value elementTextFacts(napi_env env, napi_callback_info info) {
+  return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
+    QUORVEL_TRY(file, frame.record<ElementJsonFileRecord>(0));
+    // A text is kept only once its read found it UTF-8.
+    const utils::json::StrictJsonFacts facts =
+        utils::json::strictJsonFacts(*file->file.content, utils::utf8::Text::WellFormed);
+    return fromUint32(frame.env(), (facts.readerTakes ? 1U : 0U) | (facts.beyondBmp ? 2U : 0U) |
+                                       (facts.carriageReturn ? 4U : 0U));
+  });
+}
+
+Result<napi_value> createElementTextFacts(napi_env env) {
+  napi_value function = nullptr;
+  const napi_status status = napi_create_function(env, "elementTextFacts", NAPI_AUTO_LENGTH,
+                                                  elementTextFacts, nullptr, &function);
+  if (status != napi_ok) return fail(status, "Failed to create napi Function");
+  return function;
+}
+
 napi_value reload(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.record<ElementJsonFileRecord>(0));
@@ -101,6 +129,10 @@ const ClassRegistry::ClassRegistration registration(
         method("parse", parse),
         staticMethod("reload", reload),
     });
+
+const ClassRegistry::ExportRegistration elementTextFactsExport("_elementTextFacts",
+                                                               createElementTextFacts,
+                                                               ExportVisibility::ToolsOnly);
 
 }  // namespace
 

@@ -84,7 +84,9 @@ napi_value findEntries(napi_env env, napi_callback_info info) {
   return invoke<1>(env, info, [](CallFrame& frame) -> Result<napi_value> {
     QUORVEL_TRY(file, frame.parent<ElementJsonFileRecord>(0));
     std::shared_ptr<const utils::fs::FileText> text = file.record().file.content;
-    const ElementReferenceEntries found = references::findElementReferences(*text);
+    // A text is kept only once its read found it UTF-8.
+    const ElementReferenceEntries found =
+        references::findElementReferences(*text, utils::utf8::Text::WellFormed);
     QUORVEL_TRY(positions, positionsOf(frame.env(), found, *text));
     utils::memory::LargeVector<EntryTexts> entries;
     entries.reserve(found.size());

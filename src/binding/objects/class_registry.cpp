@@ -31,8 +31,9 @@ ClassRegistry::ClassRegistration::ClassRegistration(const ClassInfo& info,
 }
 
 ClassRegistry::ExportRegistration::ExportRegistration(const char* name,
-                                                      Result<napi_value> (*create)(napi_env)) {
-  mutableExports().push_back({name, create});
+                                                      Result<napi_value> (*create)(napi_env),
+                                                      ExportVisibility visibility) {
+  mutableExports().push_back({name, create, visibility == ExportVisibility::Listed});
 }
 
 }  // namespace quorvel::binding

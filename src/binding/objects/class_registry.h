@@ -58,7 +58,12 @@ struct ClassEntry {
 struct ExportEntry {
   const char* name;
   Result<napi_value> (*create)(napi_env env);
+  // False for what only the package's own tools use: it is filled in only for a load that
+  // names it, so that the exports of every other load are the classes and plain exports alone.
+  bool listed = true;
 };
+
+enum class ExportVisibility { Listed, ToolsOnly };
 
 class ClassRegistry {
  public:
@@ -73,7 +78,8 @@ class ClassRegistry {
                       ClassScript script = nullptr);
   };
   struct ExportRegistration {
-    ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env));
+    ExportRegistration(const char* name, Result<napi_value> (*create)(napi_env env),
+                       ExportVisibility visibility = ExportVisibility::Listed);
   };
 
  private:

@@ -36,6 +36,26 @@ void registerExport(napi_env env, napi_value exports, const ExportEntry& entry) 
   }
 }
 
+// The exports object of a load by the package's own tools names the tools-only entries it
+// wants (as own properties); such a load gets just those, and leaves the classes of the
+// environment as they are. Every other load (Node's require passes an empty object) asks for
+// none.
+bool registerRequestedTools(napi_env env, napi_value exports) {
+  bool requested = false;
+  for (const ExportEntry& entry : ClassRegistry::exports()) {
+    if (entry.listed) continue;
+    napi_value key = nullptr;
+    bool has = false;
+    if (napi_create_string_utf8(env, entry.name, NAPI_AUTO_LENGTH, &key) != napi_ok ||
+        napi_has_own_property(env, exports, key, &has) != napi_ok || !has) {
+      continue;
+    }
+    requested = true;
+    registerExport(env, exports, entry);
+  }
+  return requested;
+}
+
 void registerClass(napi_env env, napi_value exports, const ClassEntry& entry) {
   const ClassInfo& info = *entry.info;
   // Static methods go to the class definition; instance methods are defined on the prototype
@@ -108,6 +128,7 @@ void releaseConstructors(void*) {
 
 napi_value registerModule(napi_env env, napi_value exports) {
   try {
+    if (registerRequestedTools(env, exports)) return exports;
     // Loading the module again in the same environment replaces the table; the hook of the
     // first load clears it.
     ConstructorTable::current().clear();
@@ -118,7 +139,9 @@ napi_value registerModule(napi_env env, napi_value exports) {
     }
     installJsonDecoder(env);
     installInstanceFactory(env);
-    for (const ExportEntry& entry : ClassRegistry::exports()) registerExport(env, exports, entry);
+    for (const ExportEntry& entry : ClassRegistry::exports()) {
+      if (entry.listed) registerExport(env, exports, entry);
+    }
     for (const ClassEntry& entry : ClassRegistry::classes()) registerClass(env, exports, entry);
   } catch (...) {
     napi_throw_error(env, "GenericFailure", "Out of memory while registering the module");

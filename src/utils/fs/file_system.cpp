@@ -35,8 +35,8 @@ FileText readTextFile(const std::string& path, TextRead& outcome, Utf8Check chec
   }
 
   // Read straight into the result, sized for what the system reports and one byte more, so
-  // that a file of that size takes one read and the read that finds the end. The size is only
-  // a hint: the file may have changed since, and some report none.
+  // that a file of that size takes one read. The size is only a hint: the file may have
+  // changed since, and some report none.
   FileText content;
   std::size_t used = 0;
   const std::size_t hint = file.sizeHint();
@@ -51,6 +51,9 @@ FileText readTextFile(const std::string& path, TextRead& outcome, Utf8Check chec
     if (!file.read(content.data() + used, content.size() - used, got)) return {};
     if (got == 0) break;
     used += got;
+    // Exactly the size the system reported, of the one byte more asked for: the end, without
+    // the read that would find it. A file that has grown since gives that byte too.
+    if (hint > 0 && used == hint) break;
   }
   content.resize(used);
   if (check == Utf8Check::ByRead && !utf8::isValid(content)) {
