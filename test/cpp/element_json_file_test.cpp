@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,20 @@ TEST(ElementJsonFile, FromListedPathDecidesAsFromPath) {
   const TempDir tmp;
   tmp.write("string.json", R"({"string":[]})");
   tmp.write("latin1.json", "{\"s\":\"\xFC\"}");
-  tmp.write("STRING.JSON", "{}");
   tmp.mkdir("x.json");
+  const testing::Unreadable locked(tmp.write("locked.json", "{}"));
+  std::vector<const char*> names = {"string.json", "latin1.json", "x.json", "locked.json",
+                                    "missing.json"};
+#ifndef _WIN32
+  // Names that differ only in case, links and FIFOs as POSIX has them (the emulated Windows
+  // runs make no links, and there one name stands for both cases).
+  tmp.write("STRING.JSON", "{}");
   std::filesystem::create_symlink(tmp.native("string.json"), tmp.native("link.json"));
   std::filesystem::create_symlink(tmp.native("gone.json"), tmp.native("dangling.json"));
   ASSERT_TRUE(tmp.fifo("pipe.json"));
-  const testing::Unreadable locked(tmp.write("locked.json", "{}"));
-  for (const char* name : {"string.json", "latin1.json", "STRING.JSON", "x.json", "link.json",
-                           "dangling.json", "pipe.json", "locked.json", "missing.json"}) {
+  names.insert(names.end(), {"STRING.JSON", "link.json", "dangling.json", "pipe.json"});
+#endif
+  for (const char* name : names) {
     const std::optional<ElementJsonFile> expected = ElementJsonFile::fromPath(tmp / name);
     const std::optional<ElementJsonFile> listed = ElementJsonFile::fromListedPath(tmp / name);
     ASSERT_EQ(listed.has_value(), expected.has_value()) << name;
