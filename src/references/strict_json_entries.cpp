@@ -19,10 +19,6 @@ constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
-constexpr bool isHexDigit(char c) noexcept {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A recursive descent over the three levels the walk looks into (the top-level object, the
@@ -239,29 +235,11 @@ class StrictScan {
     }
   }
 
-  bool escape() {
-    if (end_ - p_ < 2) return false;
-    switch (p_[1]) {
-      case '"':
-      case '\\':
-      case '/':
-      case 'b':
-      case 'f':
-      case 'n':
-      case 'r':
-      case 't':
-        p_ += 2;
-        return true;
-      case 'u':
-        if (end_ - p_ < 6) return false;
-        for (int k = 2; k < 6; ++k) {
-          if (!isHexDigit(p_[k])) return false;
-        }
-        p_ += 6;
-        return true;
-      default:
-        return false;
-    }
+  bool escape() noexcept {
+    const char* past = utils::json::endOfJsonEscape(p_, end_);
+    if (past == nullptr) return false;
+    p_ = past;
+    return true;
   }
 
   // JSON's four white-space characters only; the grammar takes more, which JSON refuses.

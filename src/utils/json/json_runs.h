@@ -1,6 +1,6 @@
-// @brief Where a run of JSON white space, or of bytes that a JSON string holds as they are,
-// ends: the scanners of strict JSON pass them with these, sixteen bytes a step where the
-// processor has the vectors.
+// @brief Where a run of JSON white space, of bytes that a JSON string holds as they are, or a
+// string's escape ends: the scanners of strict JSON pass them with these, the runs sixteen
+// bytes a step where the processor has the vectors.
 #pragma once
 
 #include <bit>
@@ -89,6 +89,34 @@ inline const char* endOfUtf8StringRun(const char* p, const char* end, bool& wide
     wide = wide || byte >= 0xF0;
   }
   return p;
+}
+
+// Past the JSON escape that starts with the backslash at `p`: the byte after it, or nullptr
+// when it is none of JSON's (a letter outside the eight, fewer than four hexadecimal digits
+// after `u`, the text's end).
+inline const char* endOfJsonEscape(const char* p, const char* end) noexcept {
+  if (end - p < 2) return nullptr;
+  switch (p[1]) {
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      return p + 2;
+    case 'u':
+      if (end - p < 6) return nullptr;
+      for (int k = 2; k < 6; ++k) {
+        const char c = p[k];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) return nullptr;
+      }
+      return p + 6;
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace quorvel::utils::json

@@ -24,10 +24,6 @@ constexpr bool isDigit(char c) noexcept {
   return c >= '0' && c <= '9';
 }
 
-constexpr bool isHexDigit(char c) noexcept {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // One pass with a stack of the open containers' closing brackets, as the reader keeps, so
 // that the bound on nesting is the reader's own.
 class FactsScan {
@@ -188,28 +184,10 @@ class FactsScan {
   }
 
   bool escape() noexcept {
-    if (end_ - p_ < 2) return false;
-    switch (p_[1]) {
-      case '"':
-      case '\\':
-      case '/':
-      case 'b':
-      case 'f':
-      case 'n':
-      case 'r':
-      case 't':
-        p_ += 2;
-        return true;
-      case 'u':
-        if (end_ - p_ < 6) return false;
-        for (int k = 2; k < 6; ++k) {
-          if (!isHexDigit(p_[k])) return false;
-        }
-        p_ += 6;
-        return true;
-      default:
-        return false;
-    }
+    const char* past = endOfJsonEscape(p_, end_);
+    if (past == nullptr) return false;
+    p_ = past;
+    return true;
   }
 
   void skipSpace() noexcept { p_ = endOfJsonSpace(p_, end_, carriageReturn_); }
