@@ -768,12 +768,13 @@ TEST(Json5Reader, WideScannersStopWhereBytewiseOnesDo) {
       const char* const end = begin + text.size() - random() % (text.size() - from + 1);
       const char* const p = begin + from;
       for (const char quote : {'"', '\''}) {
-        EXPECT_EQ(d::endOfStringRun(p, end, quote),
-                  bytewise(p, end,
-                           [quote](unsigned char c) {
-                             return c != static_cast<unsigned char>(quote) && c != '\\' &&
-                                    c != '\n' && c != '\r' && c < 0x80;
-                           }))
+        const char* const stop = bytewise(p, end, [quote](unsigned char c) {
+          return c != static_cast<unsigned char>(quote) && c != '\\' && c != '\n' && c != '\r';
+        });
+        bool high = false;
+        EXPECT_EQ(d::endOfStringText(p, end, quote, high), stop) << text << " from " << from;
+        // Only the bytes before the stop count.
+        EXPECT_EQ(high, std::any_of(p, stop, [](char c) { return (c & 0x80) != 0; }))
             << text << " from " << from;
       }
       EXPECT_EQ(d::endOfAsciiIdentifier(p, end),

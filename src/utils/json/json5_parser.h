@@ -108,16 +108,14 @@ inline bool isSurrogate(char32_t c) noexcept {
 }
 
 // Byte classes for the hot loops: ASCII white space; the bytes that may start white space or
-// a comment; the bytes that end a run of plain string characters for each quote, or of a
-// line comment, or of a block comment; and the ASCII bytes that continue an identifier.
+// a comment; the bytes that end a run of a line comment or of a block comment; and the ASCII
+// bytes that continue an identifier.
 enum : std::uint8_t {
   kAsciiSpace = 1,
   kMayStartSpace = 2,
-  kEndsDoubleQuotedRun = 4,
-  kEndsSingleQuotedRun = 8,
-  kEndsLineCommentRun = 16,
-  kEndsBlockCommentRun = 32,
-  kAsciiIdPart = 64,
+  kEndsLineCommentRun = 4,
+  kEndsBlockCommentRun = 8,
+  kAsciiIdPart = 16,
 };
 
 inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
@@ -126,15 +124,9 @@ inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
     classes[c] |= kAsciiSpace | kMayStartSpace;
   }
   classes['/'] |= kMayStartSpace;
-  for (const unsigned char c : {'\\', '\n', '\r'}) {
-    classes[c] |= kEndsDoubleQuotedRun | kEndsSingleQuotedRun;
-  }
   for (std::size_t c = 0x80; c < 0x100; ++c) {
-    classes[c] |= kMayStartSpace | kEndsDoubleQuotedRun | kEndsSingleQuotedRun |
-                  kEndsLineCommentRun | kEndsBlockCommentRun;
+    classes[c] |= kMayStartSpace | kEndsLineCommentRun | kEndsBlockCommentRun;
   }
-  classes['"'] |= kEndsDoubleQuotedRun;
-  classes['\''] |= kEndsSingleQuotedRun;
   classes['\n'] |= kEndsLineCommentRun;
   classes['\r'] |= kEndsLineCommentRun;
   classes['*'] |= kEndsBlockCommentRun;
@@ -148,49 +140,6 @@ inline constexpr std::array<std::uint8_t, 256> kByteClass = [] {
 
 inline std::uint8_t byteClass(char c) noexcept {
   return kByteClass[static_cast<unsigned char>(c)];
-}
-
-// The first byte from `p` on that ends a run of plain characters in a string quoted by
-// `quote`: the quote, a backslash, a line break or a byte beyond ASCII; `end` when there is
-// none. Eight bytes are tested at a time: a byte equal to c leaves a zero in x = word ^ c,
-// and (x - 0x01..) & ~x & 0x80.. marks the lowest such byte exactly (a borrow can mark only
-// higher ones).
-inline const char* endOfStringRun(const char* p, const char* end, char quote) noexcept {
-#if defined(__SSE2__)
-  // Sixteen at a time where the processor has the vectors for it; the high bit of a byte
-  // beyond ASCII marks it as a stop by itself.
-  const __m128i quotes = _mm_set1_epi8(quote);
-  const __m128i backslashes = _mm_set1_epi8('\\');
-  const __m128i newlines = _mm_set1_epi8('\n');
-  const __m128i returns = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i stops =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, backslashes)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, newlines), _mm_cmpeq_epi8(v, returns)));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, v)));
-    if (mask != 0) return p + std::countr_zero(mask);
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    const auto equalTo = [](std::uint64_t word, unsigned char c) {
-      const std::uint64_t x = word ^ (kOnes * c);
-      return (x - kOnes) & ~x & kHighs;
-    };
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t stops = equalTo(word, static_cast<unsigned char>(quote)) |
-                                  equalTo(word, '\\') | equalTo(word, '\n') | equalTo(word, '\r') |
-                                  (word & kHighs);
-      if (stops != 0) return p + std::countr_zero(stops) / 8;
-    }
-  }
-  const std::uint8_t endsRun = quote == '"' ? kEndsDoubleQuotedRun : kEndsSingleQuotedRun;
-  while (p < end && !(byteClass(*p) & endsRun)) ++p;
-  return p;
 }
 
 // The first byte from `p` on that ends the text of a string quoted by `quote` as it reads:
@@ -652,15 +601,14 @@ class Json5Parser {
       if (c == '\n' || c == '\r') return fail(start, "unterminated string");
       if (c == '\\') {
         if (!readEscape(out)) return false;
-      } else if (static_cast<unsigned char>(c) >= 0x80) {
-        const char* const at = text_.data() + pos_;
-        const std::size_t length = utf8::sequenceLength(at, end);
-        if (length == 0) return failInvalidUtf8(at);
-        out.append(at, length);
-        pos_ += length;
       } else {
+        // The text up to the next escape, checked as the first run is.
         const char* const run = text_.data() + pos_;
-        const char* const runEnd = endOfStringRun(run, end, quote);
+        bool runHigh = false;
+        const char* const runEnd = endOfStringText(run, end, quote, runHigh);
+        if (runHigh) {
+          if (const char* const bad = firstInvalidUtf8(run, runEnd)) return failInvalidUtf8(bad);
+        }
         out.append(run, runEnd);
         pos_ = static_cast<std::size_t>(runEnd - text_.data());
       }
