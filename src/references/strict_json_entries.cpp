@@ -212,33 +212,11 @@ class StrictScan {
   bool string(TextSpan& span) {
     if (!at('"')) return false;
     const char* start = p_++;
-    for (;;) {
-      bool wide = false;
-      p_ = utf8Known_ ? utils::json::endOfUtf8StringRun(p_, end_, wide)
-                      : utils::json::endOfAsciiStringRun(p_, end_);
-      if (p_ == end_) return false;
-      const auto byte = static_cast<unsigned char>(*p_);
-      if (byte == '"') {
-        ++p_;
-        span = {static_cast<std::uint32_t>(start - begin_), static_cast<std::uint32_t>(p_ - start)};
-        return true;
-      }
-      if (byte == '\\') {
-        if (!escape()) return false;
-      } else if (byte < 0x20) {
-        return false;
-      } else {
-        const std::size_t length = utils::utf8::sequenceLength(p_, end_);
-        if (length == 0) return false;
-        p_ += length;
-      }
-    }
-  }
-
-  bool escape() noexcept {
-    const char* past = utils::json::endOfJsonEscape(p_, end_);
+    bool wide = false;
+    const char* const past = utils::json::endOfJsonString(p_, end_, utf8Known_, wide);
     if (past == nullptr) return false;
     p_ = past;
+    span = {static_cast<std::uint32_t>(start - begin_), static_cast<std::uint32_t>(p_ - start)};
     return true;
   }
 

@@ -1,14 +1,17 @@
-// @brief Where a run of JSON white space, of bytes that a JSON string holds as they are, or a
-// string's escape ends: the scanners of strict JSON pass them with these, the runs sixteen
-// bytes a step where the processor has the vectors.
+// @brief Where a run of JSON white space, of bytes that a JSON string holds as they are, a
+// string's escape or a whole string ends: the scanners of strict JSON pass them with these,
+// the runs sixteen bytes a step where the processor has the vectors.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "utils/utf8.h"
 
 namespace quorvel::utils::json {
 
@@ -116,6 +119,32 @@ inline const char* endOfJsonEscape(const char* p, const char* end) noexcept {
       return p + 6;
     default:
       return nullptr;
+  }
+}
+
+// Past the closing quote of the JSON string whose text starts at `p` (after its opening
+// quote), or nullptr when it is none: a control character, an escape outside JSON's, a byte
+// that does not begin a UTF-8 sequence, or the text's end first. `utf8Known` says the text is
+// known to be well-formed UTF-8, so that its runs need no second check. Sets `wide` when the
+// string holds a character beyond the Basic Multilingual Plane.
+inline const char* endOfJsonString(const char* p, const char* end, bool utf8Known,
+                                   bool& wide) noexcept {
+  for (;;) {
+    p = utf8Known ? endOfUtf8StringRun(p, end, wide) : endOfAsciiStringRun(p, end);
+    if (p == end) return nullptr;
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte == '"') return p + 1;
+    if (byte == '\\') {
+      p = endOfJsonEscape(p, end);
+      if (p == nullptr) return nullptr;
+    } else if (byte < 0x20) {
+      return nullptr;
+    } else {
+      const std::size_t length = utf8::sequenceLength(p, end);
+      if (length == 0) return nullptr;
+      wide = wide || length == 4;
+      p += length;
+    }
   }
 }
 

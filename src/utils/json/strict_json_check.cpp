@@ -162,29 +162,7 @@ class FactsScan {
   // A string: well-formed UTF-8 without control characters, with JSON's escapes.
   bool string() noexcept {
     if (!take('"')) return false;
-    for (;;) {
-      p_ = utf8Known_ ? endOfUtf8StringRun(p_, end_, beyondBmp_) : endOfAsciiStringRun(p_, end_);
-      if (p_ == end_) return false;
-      const auto byte = static_cast<unsigned char>(*p_);
-      if (byte == '"') {
-        ++p_;
-        return true;
-      }
-      if (byte == '\\') {
-        if (!escape()) return false;
-      } else if (byte < 0x20) {
-        return false;
-      } else {
-        const std::size_t length = utf8::sequenceLength(p_, end_);
-        if (length == 0) return false;
-        beyondBmp_ = beyondBmp_ || length == 4;
-        p_ += length;
-      }
-    }
-  }
-
-  bool escape() noexcept {
-    const char* past = endOfJsonEscape(p_, end_);
+    const char* const past = endOfJsonString(p_, end_, utf8Known_, beyondBmp_);
     if (past == nullptr) return false;
     p_ = past;
     return true;
