@@ -247,7 +247,9 @@ class TreeWriter : public TapeBuilder {
     Room room;
     if (census != nullptr) {
       // What the text held: exactly what the tree holds, unless duplicate keys dropped some.
-      room.ops = census->scalars + census->numbers + 3 * census->strings + 2 * census->containers;
+      room.ops = census->scalars * widthOf(kTapeNull) + census->numbers * widthOf(kTapeNumber) +
+                 census->strings * widthOf(kTapeAsciiText) +
+                 census->containers * widthOf(kTapeArray);
       room.numbers = census->numbers;
       room.ascii = census->stringBytes;
     } else {
@@ -270,26 +272,26 @@ class TreeWriter : public TapeBuilder {
     switch (json.kind()) {
       case JsonValue::Kind::Null:
       case JsonValue::Kind::Boolean:
-        room.ops += 1;
+        room.ops += widthOf(kTapeNull);
         return;
       case JsonValue::Kind::Double:
       case JsonValue::Kind::Signed:
       case JsonValue::Kind::Unsigned:
         // An unsigned number above 2^63 - 1 goes as a text: reckoned as a number, it needs
         // less room than it takes, which the buffers then grow for.
-        room.ops += 1;
+        room.ops += widthOf(kTapeNumber);
         room.numbers += 1;
         return;
       case JsonValue::Kind::String:
-        room.ops += 3;
+        room.ops += widthOf(kTapeAsciiText);
         room.ascii += json.asString().size();
         return;
       case JsonValue::Kind::Array:
-        room.ops += 2;
+        room.ops += widthOf(kTapeArray);
         for (const JsonValue& element : json.asArray()) measure(element, room);
         return;
       case JsonValue::Kind::Object:
-        room.ops += 2;
+        room.ops += widthOf(kTapeObject);
         for (const auto& member : json.asObject()) measure(member.value, room);
         return;
     }
