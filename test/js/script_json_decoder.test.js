@@ -81,7 +81,7 @@ function decoder({ prelude = '', expanded = false } = {}) {
 // Values of the decoder's context, as plain data of this one (keys in their order).
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
-const manyShapes = Array.from({ length: 40 }, (_, i) => ({ [`k${i}`]: i, shared: `v${i}` }));
+const manyShapes = Array.from({ length: 40 }, (_, i) => ({ [`k${i}`]: i, common: `v${i}` }));
 const wide = Object.fromEntries(Array.from({ length: 20 }, (_, i) => [`m${String(i).padStart(2, '0')}`, i]));
 const VALUES = [
   ['null', null],
@@ -159,7 +159,7 @@ test('a document that fails leaves the decoder whole for the next', () => {
 test('what code does to the built-ins does not reach the values', async (t) => {
   const hostile = `
     for (const p of [Array.prototype, Object.prototype]) {
-      for (const key of [0, 1, 7, 8, 50, 'a', 'shared', 'k3']) {
+      for (const key of [0, 1, 7, 8, 50, 'a', 'common', 'k3']) {
         Object.defineProperty(p, key, { set() { throw new Error('setter ran'); }, configurable: true });
       }
     }`;
