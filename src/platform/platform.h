@@ -142,8 +142,9 @@ class Listing {
 // call instead of one fault per page. Does nothing where the system cannot.
 void prefault(void* begin, std::size_t size) noexcept;
 
-// `size` bytes of fresh zeroed pages (`size` a multiple of the page size); nullptr when the
-// system has none. Given back with unmapPages.
+// `size` bytes of fresh zeroed pages; nullptr when the system has none. A block of 2 MiB or
+// more starts on a 2 MiB boundary where the system backs such memory with huge pages on
+// request. Given back with unmapPages, of the same `size`.
 [[nodiscard]] void* mapPages(std::size_t size) noexcept;
 void unmapPages(void* pages, std::size_t size) noexcept;
 

@@ -108,7 +108,41 @@ EntryType Directory::entryType(const char* name) const noexcept {
   return typeOfMode(st.st_mode);
 }
 
+namespace {
+
+// `length` bytes (a multiple of the page size) starting on a multiple of `alignment` (a
+// power of two), with huge pages asked for where the system has them on request.
+void* mapAligned(std::size_t length, std::size_t alignment) noexcept {
+  // Room for the alignment, to cut an aligned stretch out of it.
+  void* mapped = ::mmap(nullptr, length + alignment, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t end = start + length + alignment;
+  if (end > aligned + length) {
+    ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  }
+#ifdef MADV_HUGEPAGE
+  ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
 void* mapPages(std::size_t size) noexcept {
+#ifdef MADV_HUGEPAGE
+  // A block that spans whole huge pages starts on one: one fault, or one step of a prefault,
+  // per 2 MiB instead of one per small page, which costs about a microsecond. The tail past
+  // the last whole huge page stays in small pages.
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  if (size >= kHugePage) {
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return mapAligned((size + page - 1) & ~(page - 1), kHugePage);
+  }
+#endif
   void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return pages == MAP_FAILED ? nullptr : pages;
 }
@@ -118,21 +152,7 @@ void unmapPages(void* pages, std::size_t size) noexcept {
 }
 
 void* allocatePages(std::size_t size) noexcept {
-  // Twice the size, to cut an aligned stretch out of it.
-  void* mapped =
-      ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + size - 1) & ~(size - 1);
-  if (aligned > start) ::munmap(mapped, aligned - start);
-  if (start + 2 * size > aligned + size) {
-    ::munmap(reinterpret_cast<void*>(aligned + size), start + size - aligned);
-  }
-#ifdef MADV_HUGEPAGE
-  // Where the system backs aligned memory with huge pages on request, one fault per 2 MiB.
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#endif
-  return reinterpret_cast<void*>(aligned);
+  return mapAligned(size, size);
 }
 
 void releasePages(void* pages, std::size_t size) noexcept {

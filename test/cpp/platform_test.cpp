@@ -239,12 +239,22 @@ TEST(Platform, OpensThroughLinksAndRefusesFifosAndDevices) {
 }
 
 TEST(Platform, MappedPagesAreZeroedAndWritable) {
-  constexpr std::size_t kSize = std::size_t{3} << 16;
-  auto* pages = static_cast<unsigned char*>(mapPages(kSize));
-  ASSERT_NE(pages, nullptr);
-  EXPECT_EQ(pages[kSize - 1], 0);
-  pages[0] = 1;
-  unmapPages(pages, kSize);
+  // Small blocks, and large ones cut out at a huge-page boundary, of whole pages or not.
+  const std::size_t sizes[] = {std::size_t{3} << 16, std::size_t{2} << 20,
+                               (std::size_t{2} << 20) + 1, (std::size_t{5} << 20) - 4095};
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    auto* pages = static_cast<unsigned char*>(mapPages(size));
+    ASSERT_NE(pages, nullptr);
+    prefault(pages, size);
+    EXPECT_EQ(pages[size - 1], 0);
+    pages[size - 1] = 1;
+    for (std::size_t at = 0; at + 1 < size; at += 4096) {
+      EXPECT_EQ(pages[at], 0);
+      pages[at] = 1;
+    }
+    unmapPages(pages, size);
+  }
 }
 
 TEST(Platform, PagesAreZeroedAndWritable) {

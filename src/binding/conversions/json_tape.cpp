@@ -28,6 +28,9 @@ constexpr std::size_t kMostPoolUnits = std::size_t{1} << 28;
 // the tables of most documents take.
 constexpr std::size_t kFrontRoom = std::size_t{16} << 10;
 
+// The room a tape reckoned from a tree leaves for the ASCII texts of its keys.
+constexpr std::size_t kKeyRoom = std::size_t{4} << 10;
+
 // How many integers an op takes in the tape, itself included.
 constexpr std::size_t widthOf(std::int32_t op) noexcept {
   switch (op) {
@@ -255,7 +258,9 @@ class TreeWriter : public TapeBuilder {
     } else {
       measure(json, room);
     }
-    reserve(room.ops, room.numbers, room.ascii, 0, true);
+    // The keys follow the texts of the value in the pool: room for those of most documents,
+    // so that finishing does not copy the pool to grow it.
+    reserve(room.ops, room.numbers, room.ascii + kKeyRoom, 0, true);
     write(json);
     return finish();
   }
