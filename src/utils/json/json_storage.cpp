@@ -6,16 +6,12 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "platform/platform.h"
-
 namespace quorvel::utils::json {
 
 namespace {
 
 constexpr std::size_t kSmallestChunk = 256;
 constexpr std::size_t kLargestChunk = std::size_t{16} << 20;
-// The stretch of a large chunk faulted in at once.
-constexpr std::size_t kFaultedAhead = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -65,21 +61,14 @@ JsonValue JsonStorage::copyOf(const JsonValue& value) {
   }
 }
 
+// A chunk comes from the C library's allocator and is not faulted in ahead: mostly it is
+// memory that an earlier document gave back, whose pages are still there.
 void JsonStorage::grow(std::size_t bytes) {
   const std::size_t size = std::max(bytes, nextChunk_);
   chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
   next_ = chunks_.back().get();
   end_ = next_ + size;
-  // A large chunk is faulted in a stretch at a time as it fills, never far beyond what is
-  // used: the first chunk is sized by a guess.
-  faulted_ = size >= kFaultedAhead ? next_ : end_;
   nextChunk_ = std::min(2 * nextChunk_, kLargestChunk);
-}
-
-void JsonStorage::faultAhead() noexcept {
-  std::byte* const from = faulted_;
-  faulted_ = static_cast<std::size_t>(end_ - next_) > kFaultedAhead ? next_ + kFaultedAhead : end_;
-  platform::prefault(from, static_cast<std::size_t>(faulted_ - from));
 }
 
 }  // namespace quorvel::utils::json

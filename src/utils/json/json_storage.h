@@ -81,15 +81,12 @@ class JsonStorage {
   T* allocate(std::size_t count);
   void* allocateBytes(std::size_t bytes);
   void grow(std::size_t bytes);
-  void faultAhead() noexcept;
 
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::shared_ptr<const void> owner_;
   JsonCensus census_;
   std::byte* next_ = nullptr;
   std::byte* end_ = nullptr;
-  // How far the chunk being carved is faulted in ahead of use: its end for a small chunk.
-  std::byte* faulted_ = nullptr;
   std::size_t nextChunk_;
 };
 
@@ -102,9 +99,6 @@ inline void* JsonStorage::allocateBytes(std::size_t bytes) {
   }
   void* at = next_;
   next_ += bytes;
-  if (next_ > faulted_) [[unlikely]] {
-    faultAhead();
-  }
   return at;
 }
 
