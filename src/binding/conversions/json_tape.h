@@ -140,9 +140,14 @@ class TapeBuffer {
  private:
   static_assert(std::is_trivially_copyable_v<T>);
 
-  // Room for `more` items beyond the size, at least doubling.
+  // Room for `more` items beyond the size, at least doubling. A large tape lives for one call:
+  // it takes whole huge pages, where the tail of a smaller block would be faulted in a small
+  // page at a time.
   [[gnu::noinline]] void grow(std::size_t more) {
-    const std::size_t capacity = std::max({2 * capacity_, size_ + more, std::size_t{1024}});
+    std::size_t capacity = std::max({2 * capacity_, size_ + more, std::size_t{1024}});
+    if (capacity * sizeof(T) >= utils::memory::kLargeBlockBytes) {
+      capacity = utils::memory::inWholeHugePages(capacity * sizeof(T)) / sizeof(T);
+    }
     T* data = static_cast<T*>(utils::memory::allocate(capacity * sizeof(T)));
     if (size_ != 0) std::memcpy(data, data_, size_ * sizeof(T));
     release();
