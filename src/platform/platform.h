@@ -154,4 +154,10 @@ void unmapPages(void* pages, std::size_t size) noexcept;
 [[nodiscard]] void* allocatePages(std::size_t size) noexcept;
 void releasePages(void* pages, std::size_t size) noexcept;
 
+#ifdef _WIN32
+// Whether the executable of the process exports the function `name`: a library whose imports
+// from it are bound when first called can call that function only then.
+[[nodiscard]] bool executableExports(const char* name) noexcept;
+#endif
+
 }  // namespace quorvel::platform

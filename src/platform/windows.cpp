@@ -261,6 +261,11 @@ void releasePages(void* pages, std::size_t) noexcept {
   if (pages != nullptr) ::VirtualFree(pages, 0, MEM_RELEASE);
 }
 
+bool executableExports(const char* name) noexcept {
+  // The executable of the process, as the hook of the delay-loaded imports binds them.
+  return ::GetProcAddress(::GetModuleHandleW(nullptr), name) != nullptr;
+}
+
 // Fiber-local storage calls its callback on the thread that ends, before the DLLs hear of
 // it, so the thread's objects go while everything they use is still there. Node unloads an
 // add-on when the worker that loaded it ends, which would leave the callback pointing at

@@ -9,6 +9,9 @@ const assert = require('node:assert');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
+const { ProjectDetector, Project } = require('../..');
+const { useTree } = require('./helpers/fixture');
+
 const addon = path.join(__dirname, '..', '..', 'build', 'quorvel_test_addon.node');
 
 const DOCUMENT = `{
@@ -133,4 +136,36 @@ test('objects of every size convert, the same when their shapes come again', () 
     assert.deepStrictEqual(parseJson5(JSON.stringify(mixed)), mixed);`;
   const run = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 30000 });
   assert.strictEqual(run.status, 0, run.stderr);
+});
+
+test('the texts of a large document outlive the call and the collection of the rest', async (t) => {
+  // Pools of this size (ASCII and other text, each over 256 KiB) go to the engine as they
+  // are where the host makes strings of outside memory: the long texts are slices of them.
+  const ascii = Array.from({ length: 30000 }, (_, i) => `./features/module_${i}`);
+  const other = Array.from({ length: 20000 }, (_, i) => `模块 ${i} é`);
+  const expected = { app: { short: ['a', 'tablet'] }, modules: [], ascii, other };
+  const text = JSON.stringify(expected);
+  const tree = useTree(t, { 'p/build-profile.json5': text });
+  const { parseJson5 } = require(addon);
+  const reads = [
+    ['read straight to the value', () => parseJson5(text)],
+    ['a project profile', () => Project.create(ProjectDetector.create(tree.url()), tree.path('p'))
+      .getParsedBuildProfile()],
+  ];
+  const picks = (doc) => [doc.ascii[7], doc.ascii[29999], doc.other[0], doc.other[19999], doc.app.short[1]];
+  for (const [name, read] of reads) {
+    const kept = (() => {
+      const doc = read();
+      assert.deepStrictEqual(doc, expected, name);
+      return picks(doc);
+    })();
+    for (let i = 0; i < 4; ++i) {
+      global.gc?.();
+      await new Promise((resolve) => setImmediate(resolve));
+    }
+    // Memory given back too early would be reused by now.
+    const churn = Array.from({ length: 100000 }, (_, i) => `churn ${i}`);
+    assert.strictEqual(churn.length, 100000);
+    assert.deepStrictEqual(kept, picks(expected), name);
+  }
 });

@@ -8,9 +8,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "binding/conversions/external_strings.h"
 #include "binding/conversions/json_tape.h"
 #include "binding/conversions/thread_scratch.h"
 #include "binding/conversions/values.h"
@@ -80,6 +82,25 @@ Result<napi_value> typedArrayOf(napi_env env, napi_typedarray_type type, TapeBuf
   return typedArrayOfCopies<T>(env, type, {std::span<const T>(items.data() + first, length)});
 }
 
+// A string of a tape's pool. A large pool's own memory, mapped for it, becomes the string where
+// the host makes such strings, and is unmapped once the engine lets go of it: the longer texts
+// of the value are slices of it and may outlive the call. Otherwise a copy. When making the
+// string fails, the memory may already be the engine's, and is not touched again.
+template <typename Char>
+napi_status poolString(napi_env env, TapeBuffer<Char>& pool, napi_value* result) {
+  const std::size_t bytes = pool.capacity() * sizeof(Char);
+  if (bytes >= utils::memory::kLargeBlockBytes && hostMakesExternalStrings()) {
+    const std::size_t length = pool.size();
+    return createExternalString(env, pool.take(), length, unmapTapeBuffer,
+                                reinterpret_cast<void*>(std::uintptr_t{bytes}), result);
+  }
+  if constexpr (std::is_same_v<Char, char>) {
+    return napi_create_string_latin1(env, pool.data(), pool.size(), result);
+  } else {
+    return napi_create_string_utf16(env, pool.data(), pool.size(), result);
+  }
+}
+
 // The tape's integers as one Int32Array: the key table, the shape table, then the value.
 Result<napi_value> tapeIntegers(napi_env env, JsonTape& tape) {
   const std::size_t tables = tape.keyTable.size() + tape.shapeTable.size();
@@ -109,10 +130,8 @@ Result<napi_value> decodeTape(napi_env env, napi_value decoder, JsonTape& tape,
   args[0] = integers;
   QUORVEL_TRY(numbers, typedArrayOf(env, napi_float64_array, tape.numbers, 0, tape.numbers.size()));
   args[1] = numbers;
-  napi_status status =
-      napi_create_string_latin1(env, tape.ascii.data(), tape.ascii.size(), &args[2]);
-  if (status == napi_ok)
-    status = napi_create_string_utf16(env, tape.other.data(), tape.other.size(), &args[3]);
+  napi_status status = poolString(env, tape.ascii, &args[2]);
+  if (status == napi_ok) status = poolString(env, tape.other, &args[3]);
   if (status != napi_ok) return fail(status, "Failed to create napi string value");
   status = napi_create_int32(env, tape.firstShape, &args[4]);
   if (status != napi_ok) return fail(status, "Failed to create napi i32 value");
