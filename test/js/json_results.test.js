@@ -113,8 +113,8 @@ test('objects of many shapes convert, also after the shapes outnumber what is ke
 });
 
 test('objects of every size convert, the same when their shapes come again', () => {
-  // In a child process, so that these are the first shapes the decoder meets: the first
-  // shapes each get a builder of their own.
+  // In a child process, so that these are the first shapes the decoder meets: a shape gets
+  // a builder of its own once a document has made 64 objects of it, while any are left.
   const script = `'use strict';
     const assert = require('node:assert');
     const { parseJson5 } = require(${JSON.stringify(addon)});
@@ -124,7 +124,7 @@ test('objects of every size convert, the same when their shapes come again', () 
     const object = (size) => Object.fromEntries(Array.from({ length: size }, (_, i) =>
       [i % 5 === 0 ? names[(i / 5) % 5] : 'k' + (size - i),
         i % 3 === 0 ? 'v' + i : i % 3 === 1 ? i : { inner: [i, size] }]));
-    const expected = Array.from({ length: 40 }, (_, size) => object(size));
+    const expected = Array.from({ length: 40 * 70 }, (_, i) => object(i % 40));
     const text = JSON.stringify(expected);
     for (const round of [1, 2, 3]) {
       const parsed = parseJson5(text);
@@ -132,7 +132,7 @@ test('objects of every size convert, the same when their shapes come again', () 
       assert.ok(parsed.every((o) => Object.getPrototypeOf(o) === Object.prototype));
     }
     // The same shapes again, among others.
-    const mixed = [{ a: 1 }, ...expected.slice(10, 20), { b: [expected[17]] }];
+    const mixed = [{ a: 1 }, ...expected.slice(10, 20), { b: [expected[17]] }, ...expected.slice(0, 100)];
     assert.deepStrictEqual(parseJson5(JSON.stringify(mixed)), mixed);`;
   const run = spawnSync(process.execPath, ['-e', script], { encoding: 'utf8', timeout: 30000 });
   assert.strictEqual(run.status, 0, run.stderr);

@@ -81,7 +81,9 @@ function decoder({ prelude = '', expanded = false } = {}) {
 // Values of the decoder's context, as plain data of this one (keys in their order).
 const plain = (value) => JSON.parse(JSON.stringify(value));
 
-const manyShapes = Array.from({ length: 40 }, (_, i) => ({ [`k${i}`]: i, common: `v${i}` }));
+// A shape gets a builder once a document has made 64 objects of it, while any of the 32 are
+// left: objects of many shapes, each made often enough, take the builders and the loop.
+const manyShapes = Array.from({ length: 40 * 70 }, (_, i) => ({ [`k${i % 40}`]: i, common: `v${i}` }));
 const wide = Object.fromEntries(Array.from({ length: 20 }, (_, i) => [`m${String(i).padStart(2, '0')}`, i]));
 const VALUES = [
   ['null', null],
@@ -93,7 +95,7 @@ const VALUES = [
   ['nested', { a: [{ b: { c: [null, 'd'] } }], e: {} }],
   ['non-ASCII keys', { 'ключ': 1, '键': [2], 'plain': 3 }],
   ['more shapes than builders', manyShapes],
-  ['more members than a builder unrolls', [wide, wide]],
+  ['more members than a builder unrolls', Array.from({ length: 70 }, (_, i) => ({ ...wide, m00: i }))],
   // Own property names list integer-like keys first, out of the order the tape gives.
   ['integer-like keys among others', [{ 1: 'one', 0: 'zero', '01': 'nought one', x: 'ex', 10: 'ten' },
     { 1: 'again', 0: 'and', '01': 'once', x: 'more', 10: 'still' }]],

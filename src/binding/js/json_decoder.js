@@ -21,8 +21,10 @@
 // get a builder of their own, whose store sites, one per place in the object, each meet one
 // key. Closures of one function literal share their feedback, so each builder must be a
 // literal of its own: the build writes the one below out once per builder, and its store
-// once per member it unrolls (the `// @repeat` blocks, see cmake/embed_script.cmake). Later
-// shapes, and members past the unrolled ones, take the loop.
+// once per member it unrolls (the `// @repeat` blocks, see cmake/embed_script.cmake). The
+// builders are few and kept for good, so they go to the shapes that need them: a shape
+// gets one once a document has made enough objects of it, while any are left. Until then,
+// and for members past the unrolled ones, the loop.
 //
 // Evaluates to a function that, called with nothing, gives the decoder:
 // decode(tape, numbers, asciiPool, otherPool, firstShape, keep).
@@ -32,6 +34,7 @@
   const ArrayPrototype = Array.prototype;
   const { defineProperty, getOwnPropertyNames, getPrototypeOf } = Object;
   const ArrayConstructor = Array;
+  const Int32ArrayConstructor = Int32Array;
   const arrayFrom = Function.prototype.call.bind(Array.from);
   const slice = Function.prototype.call.bind(String.prototype.slice);
   const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
@@ -41,6 +44,14 @@
   let shapeKeys = { __proto__: null };
   let shapeBuilders = { __proto__: null };
   let nextBuilder = 0;
+  // The objects a document makes of one shape before the shape gets a builder.
+  const kBuilderUses = 64;
+  // How many objects of each shape without a builder the document being decoded has made:
+  // a count is the current document's only while its serial is the document's, so that
+  // nothing needs clearing between documents.
+  let serial = 0;
+  let useSerials = new Int32ArrayConstructor(64);
+  let useCounts = new Int32ArrayConstructor(64);
 
   function define(target, key, value) {
     member.value = value;
@@ -72,6 +83,29 @@
   }
 
   const next = () => value();
+
+  // Counts an object of `shape`, which has no builder, and gives the shape one once it has
+  // been used enough.
+  function counted(shape) {
+    if (shape >= useSerials.length) {
+      const length = shape < 2 * useSerials.length ? 2 * useSerials.length : shape + 1;
+      const serials = new Int32ArrayConstructor(length);
+      const counts = new Int32ArrayConstructor(length);
+      for (let i = 0; i < useSerials.length; ++i) {
+        serials[i] = useSerials[i];
+        counts[i] = useCounts[i];
+      }
+      useSerials = serials;
+      useCounts = counts;
+    }
+    if (useSerials[shape] !== serial) {
+      useSerials[shape] = serial;
+      useCounts[shape] = 0;
+    }
+    if (++useCounts[shape] === kBuilderUses && nextBuilder < builders.length) {
+      shapeBuilders[shape] = builders[nextBuilder++];
+    }
+  }
 
   function array(length) {
     switch (length) {
@@ -111,21 +145,24 @@
       case 6: return array(tape[at++]);
       default: {
         const shape = tape[at++];
-        const object = { ...templates[shape] };
         const names = shapeKeys[shape];
         const build = shapeBuilders[shape];
-        if (build !== undefined) return build(object, names, names.length);
+        if (build !== undefined) return build(templates[shape], names, names.length);
+        counted(shape);
+        const object = { ...templates[shape] };
         for (let i = 0; i < names.length; ++i) object[names[i]] = value();
         return object;
       }
     }
   }
 
-  // Each stores the values of the members of `object` named in `names` in turn, the first
-  // `count` of them.
+  // Each makes an object of `template`'s shape and stores the values of its members named in
+  // `names` in turn, the first `count` of them. The copy of the template is made here too:
+  // one site that copied the templates of all shapes would meet too many to cache.
   const builders = [
     // @repeat 32
-    function (object, names, count) {
+    function (template, names, count) {
+      const object = { ...template };
       let m = 0;
       // @repeat 16
       if (m === count) return object;
@@ -145,6 +182,7 @@
     at = 0;
     numberAt = 0;
     assign = undefined;
+    serial = (serial + 1) | 0;
     try {
       const keyCount = tape[at++];
       const keys = { __proto__: null };
@@ -167,9 +205,6 @@
         for (let j = 0; j < size; ++j) define(template, names[j], undefined);
         templates[i] = template;
         shapeKeys[i] = ownKeysIn(template, names);
-        if (shapeBuilders[i] === undefined && nextBuilder < builders.length) {
-          shapeBuilders[i] = builders[nextBuilder++];
-        }
       }
       return value();
     } finally {
