@@ -403,9 +403,14 @@ class Json5Parser {
       sink_.string(value);
       return true;
     }
-    if (isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'I' || c == 'N') {
+    if (isDigit(c) || c == '-' || c == '.') {
+      if (const char* const last = plainNumberFrom(text_.data() + pos_)) {
+        pos_ = at(last);
+        return true;
+      }
       return readNumber();
     }
+    if (c == '+' || c == 'I' || c == 'N') return readNumber();
     if (c == 't' && readWord("true")) {
       sink_.boolean(true);
     } else if (c == 'f' && readWord("false")) {
@@ -427,7 +432,58 @@ class Json5Parser {
     return true;
   }
 
-  bool readNumber() {
+  // The commonest numbers, read straight into the sink: a hexadecimal integer of up to eight
+  // digits, and a decimal one, with or without a fraction, of up to 15 digits and no
+  // exponent. Past the number, or nullptr for any other number (and for text that is none),
+  // which readNumber then takes from its start: both give such a number the same value.
+  const char* plainNumberFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
+    if (end - p >= 3 && p[0] == '0' && (p[1] | 0x20) == 'x') {
+      const char* q = p + 2;
+      const char* const limit = q + std::min<std::ptrdiff_t>(end - q, 9);
+      std::uint32_t value = 0;
+      for (int digit; q < limit && (digit = hexValue(*q)) >= 0; ++q) {
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+      }
+      if (q == p + 2 || q - (p + 2) > 8) return nullptr;
+      sink_.signedInteger(static_cast<std::int64_t>(value));
+      return q;
+    }
+    const bool negative = p < end && *p == '-';
+    const char* q = negative ? p + 1 : p;
+    // Fifteen digits and a point at most; a longer literal is left to readNumber.
+    const char* const limit = q + std::min<std::ptrdiff_t>(end - q, 17);
+    if (q < limit && *q == '0' && q + 1 < end && isDigit(q[1])) return nullptr;
+    std::uint64_t digits = 0;
+    const char* const integerStart = q;
+    for (; q < limit && isDigit(*q); ++q)
+      digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    const auto integerDigits = q - integerStart;
+    if (q == end || *q != '.') {
+      // After the digits, "0x" with no digit or a sign is readNumber's error.
+      if (integerDigits == 0 || integerDigits > 15 ||
+          (q < end && (isDigit(*q) || (*q | 0x20) == 'e' || (*q | 0x20) == 'x'))) {
+        return nullptr;
+      }
+      const auto magnitude = static_cast<std::int64_t>(digits);
+      sink_.signedInteger(negative ? -magnitude : magnitude);
+      return q;
+    }
+    const char* const fractionStart = ++q;
+    for (; q < limit && isDigit(*q); ++q)
+      digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
+    const auto fractionDigits = q - fractionStart;
+    if ((integerDigits == 0 && fractionDigits == 0) || integerDigits + fractionDigits > 15 ||
+        (q < end && (isDigit(*q) || (*q | 0x20) == 'e'))) {
+      return nullptr;
+    }
+    const double magnitude =
+        static_cast<double>(digits) / kExactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+    sink_.number(negative ? -magnitude : magnitude);
+    return q;
+  }
+
+  [[gnu::noinline]] bool readNumber() {
     const std::size_t start = pos_;
     const char sign = peek() == '+' || peek() == '-' ? text_[pos_++] : '\0';
     // Only the four listed spellings read as null; "+Infinity" and "+NaN" are not finite
@@ -569,9 +625,23 @@ class Json5Parser {
     return pos_ - first;
   }
 
-  // The string whose opening quote is at pos_, into `out`.
-  // A quoted string, viewed in the text or, when it holds escapes, in scratch_.
+  // A quoted string, viewed in the text or, when it holds escapes, in scratch_. Most are
+  // ASCII without escapes, read here; readEscapedString takes the others from their start.
   bool readString(std::string_view& value) {
+    const char* const end = text_.data() + text_.size();
+    const char* const first = text_.data() + pos_ + 1;
+    const char quote = first[-1];
+    bool high = false;
+    const char* const p = endOfStringText(first, end, quote, high);
+    if (!high && p < end && *p == quote) [[likely]] {
+      pos_ = at(p + 1);
+      value = std::string_view(first, static_cast<std::size_t>(p - first));
+      return true;
+    }
+    return readEscapedString(value);
+  }
+
+  [[gnu::noinline]] bool readEscapedString(std::string_view& value) {
     const std::size_t start = pos_;
     const char quote = text_[pos_++];
     // Most strings hold no escape or line break: copy them at once, checking only that
