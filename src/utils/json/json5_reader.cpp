@@ -9,6 +9,7 @@
 #include <numeric>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,49 @@ inline bool sameText(std::string_view a, std::string_view b) noexcept {
   return a == b;
 }
 
+// A stack of trivially copyable entries that grows like a vector but is cut back and pushed
+// to without the vector's checks for construction and shrinking, which the parser's
+// every value would pay.
+template <typename T>
+class Stack {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  explicit Stack(std::size_t capacity) { reserve(capacity); }
+
+  void push(const T& entry) {
+    if (top_ == end_) [[unlikely]] {
+      reserve(2 * capacity());
+    }
+    *top_++ = entry;
+  }
+  void pop() noexcept { --top_; }
+  [[nodiscard]] T& back() noexcept { return top_[-1]; }
+  [[nodiscard]] T* data() noexcept { return room_.get(); }
+  [[nodiscard]] std::size_t size() const noexcept {
+    return static_cast<std::size_t>(top_ - room_.get());
+  }
+  // Drops the entries from `size` on.
+  void cut(std::size_t size) noexcept { top_ = room_.get() + size; }
+
+ private:
+  [[nodiscard]] std::size_t capacity() const noexcept {
+    return static_cast<std::size_t>(end_ - room_.get());
+  }
+  [[gnu::noinline]] void reserve(std::size_t capacity) {
+    auto room = std::make_unique_for_overwrite<T[]>(capacity);
+    const std::size_t size = this->size();
+    if (size != 0) std::memcpy(static_cast<void*>(room.get()), room_.get(), size * sizeof(T));
+    room_ = std::move(room);
+    top_ = room_.get() + size;
+    end_ = room_.get() + capacity;
+  }
+
+  std::unique_ptr<T[]> room_;
+  T* top_ = nullptr;
+  T* end_ = nullptr;
+};
+
 // Builds the tree: values and keys wait on shared stacks until their container closes,
 // which then copies them into the storage in one block.
 class TreeSink {
@@ -56,39 +100,36 @@ class TreeSink {
       viewed_ = text;
       storage_->keep(std::move(owner));
     }
-    // Enough for a typical build profile without regrowing.
-    values_.reserve(64);
-    keys_.reserve(32);
   }
 
-  void null() { values_.emplace_back(); }
-  void boolean(bool b) { values_.push_back(JsonStorage::boolean(b)); }
-  void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
-  void number(double d) { values_.push_back(JsonStorage::number(d)); }
+  void null() { values_.push(JsonValue()); }
+  void boolean(bool b) { values_.push(JsonStorage::boolean(b)); }
+  void signedInteger(std::int64_t n) { values_.push(JsonStorage::signedInteger(n)); }
+  void number(double d) { values_.push(JsonStorage::number(d)); }
   void string(std::string_view value) {
     // A view into the text starts within it (a string with escapes is in the parser's room).
     const bool inText =
         value.data() >= viewed_.data() && value.data() < viewed_.data() + viewed_.size();
-    values_.push_back(inText ? storage_->stringViewing(value) : storage_->string(value));
+    values_.push(inText ? storage_->stringViewing(value) : storage_->string(value));
   }
-  void key(std::string_view name) { keys_.push_back(kept(name)); }
-  void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
-  void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
+  void key(std::string_view name) { keys_.push(kept(name)); }
+  void openArray() { frames_.push({values_.size(), keys_.size()}); }
+  void openObject() { frames_.push({values_.size(), keys_.size()}); }
 
   void closeArray() {
     const Frame frame = frames_.back();
-    frames_.pop_back();
-    const std::span<const JsonValue> elements =
-        std::span<const JsonValue>(values_).subspan(frame.firstValue);
+    frames_.pop();
+    const std::span<const JsonValue> elements(values_.data() + frame.firstValue,
+                                              values_.size() - frame.firstValue);
     tally(elements);
     const JsonValue array = storage_->array(elements);
-    values_.resize(frame.firstValue);
-    values_.push_back(array);
+    values_.cut(frame.firstValue);
+    values_.push(array);
   }
 
   void closeObject() {
     const Frame frame = frames_.back();
-    frames_.pop_back();
+    frames_.pop();
     const std::size_t count = values_.size() - frame.firstValue;
     const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
@@ -141,13 +182,13 @@ class TreeSink {
       lastUnsorted_.assign(keys, keys + count);
       object = storage_->object(members_);
     }
-    keys_.resize(frame.firstKey);
-    values_.resize(frame.firstValue);
-    values_.push_back(object);
+    keys_.cut(frame.firstKey);
+    values_.cut(frame.firstValue);
+    values_.push(object);
   }
 
   JsonDocument take() {
-    tally(std::span<const JsonValue>(values_).last(1));
+    tally(std::span<const JsonValue>(&values_.back(), 1));
     const JsonCensus census = storage_->census();
     return {std::move(storage_), values_.back(), census};
   }
@@ -201,9 +242,10 @@ class TreeSink {
   std::shared_ptr<JsonStorage> storage_;
   std::string_view viewed_;  // the text that strings may view, when its owner is kept
   std::array<JsonKey, 64> recentKeys_{};
-  std::vector<JsonValue> values_;
-  std::vector<JsonKey> keys_;
-  std::vector<Frame> frames_;
+  // Enough for a typical build profile without regrowing.
+  Stack<JsonValue> values_{64};
+  Stack<JsonKey> keys_{32};
+  Stack<Frame> frames_{16};
   std::vector<JsonMember> members_;   // room for closeObject
   std::vector<std::uint32_t> order_;  // room for closeObject's sorting
   // Objects of one shape come again and again, with their keys out of order in the same way:
