@@ -279,15 +279,13 @@ class Json5Parser {
     if (text_.empty()) return failUnexpected();
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
-    const char* p = spaceFrom(begin);
+    const char* p = spaceFrom(begin, end);
     if (p == nullptr) return false;
     for (;;) {
       // A value starts at p.
       const char c = p < end ? *p : '\0';
       if (c != '[' && c != '{') {
-        pos_ = static_cast<std::size_t>(p - begin);
-        if (!readScalar()) return false;
-        p = begin + pos_;
+        if ((p = scalarFrom(p, end, c)) == nullptr) return false;
       } else {
         if (depth_ >= kMaxJson5Depth) return fail(at(p), "nesting too deep");
         const bool object = c == '{';
@@ -297,19 +295,19 @@ class Json5Parser {
         } else {
           sink_.openArray();
         }
-        p = spaceFrom(p + 1);
+        p = spaceFrom(p + 1, end);
         if (p == nullptr) return false;
         if (p < end && *p == closers_[depth_ - 1]) {
           ++p;
           closeInnermost();
         } else {
-          if (object && (p = memberNameFrom(p)) == nullptr) return false;
+          if (object && (p = memberNameFrom(p, end)) == nullptr) return false;
           continue;
         }
       }
       // A value is complete: close containers until one wants another value.
       for (;;) {
-        p = spaceFrom(p);
+        p = spaceFrom(p, end);
         if (p == nullptr) return false;
         pos_ = at(p);
         if (depth_ == 0) return p == end || failUnexpected();
@@ -320,14 +318,14 @@ class Json5Parser {
           continue;
         }
         if (p == end || *p != ',') return failUnexpected();
-        p = spaceFrom(p + 1);
+        p = spaceFrom(p + 1, end);
         if (p == nullptr) return false;
         if (p < end && *p == closer) {
           ++p;
           closeInnermost();
           continue;
         }
-        if (closer == '}' && (p = memberNameFrom(p)) == nullptr) return false;
+        if (closer == '}' && (p = memberNameFrom(p, end)) == nullptr) return false;
         break;
       }
     }
@@ -337,9 +335,9 @@ class Json5Parser {
     return static_cast<std::size_t>(p - text_.data());
   }
 
-  // Past the white space and comments from `p`; nullptr when skipSpace fails.
-  const char* spaceFrom(const char* p) {
-    const char* const end = text_.data() + text_.size();
+  // Past the white space and comments from `p`; nullptr when skipSpace fails. `end` is the
+  // text's, which the caller holds where the sink's stores cannot be taken to change it.
+  const char* spaceFrom(const char* p, const char* end) {
     if (p == end || !(byteClass(*p) & kMayStartSpace)) return p;
     if (*p == ' ' && end - p > 1 && !(byteClass(p[1]) & kMayStartSpace)) return p + 1;
     pos_ = at(p);
@@ -349,18 +347,37 @@ class Json5Parser {
 
   // Past the member name from `p` and its colon, at the value; nullptr when readMemberName
   // fails.
-  const char* memberNameFrom(const char* p) {
-    const char* const end = text_.data() + text_.size();
+  const char* memberNameFrom(const char* p, const char* end) {
     // Most names are plain ASCII with the colon right after them.
     if (p < end && isAsciiIdStart(*p)) {
       const char* const last = endOfAsciiIdentifier(p + 1, end);
       if (last < end && *last == ':') {
         sink_.key(std::string_view(p, static_cast<std::size_t>(last - p)));
-        return spaceFrom(last + 1);
+        return spaceFrom(last + 1, end);
       }
     }
     pos_ = at(p);
     if (!readMemberName()) return nullptr;
+    return text_.data() + pos_;
+  }
+
+  // Past the scalar value at `p`, whose first byte is `c` ('\0' at the end); nullptr when
+  // there is none. Strings of ASCII without escapes and short numbers are read here, the
+  // others by readScalar from their start.
+  const char* scalarFrom(const char* p, const char* end, char c) {
+    if (c == '"' || c == '\'') {
+      const char* const first = p + 1;
+      bool high = false;
+      const char* const last = endOfStringText(first, end, c, high);
+      if (!high && last < end && *last == c) [[likely]] {
+        sink_.string(std::string_view(first, static_cast<std::size_t>(last - first)));
+        return last + 1;
+      }
+    } else if (isDigit(c) || c == '-' || c == '.') {
+      if (const char* const last = plainNumberFrom(p, end)) return last;
+    }
+    pos_ = at(p);
+    if (!readScalar()) return nullptr;
     return text_.data() + pos_;
   }
 
@@ -403,14 +420,9 @@ class Json5Parser {
       sink_.string(value);
       return true;
     }
-    if (isDigit(c) || c == '-' || c == '.') {
-      if (const char* const last = plainNumberFrom(text_.data() + pos_)) {
-        pos_ = at(last);
-        return true;
-      }
+    if (isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'I' || c == 'N') {
       return readNumber();
     }
-    if (c == '+' || c == 'I' || c == 'N') return readNumber();
     if (c == 't' && readWord("true")) {
       sink_.boolean(true);
     } else if (c == 'f' && readWord("false")) {
@@ -436,8 +448,7 @@ class Json5Parser {
   // digits, and a decimal one, with or without a fraction, of up to 15 digits and no
   // exponent. Past the number, or nullptr for any other number (and for text that is none),
   // which readNumber then takes from its start: both give such a number the same value.
-  const char* plainNumberFrom(const char* p) {
-    const char* const end = text_.data() + text_.size();
+  const char* plainNumberFrom(const char* p, const char* end) {
     if (end - p >= 3 && p[0] == '0' && (p[1] | 0x20) == 'x') {
       const char* q = p + 2;
       const char* const limit = q + std::min<std::ptrdiff_t>(end - q, 9);
