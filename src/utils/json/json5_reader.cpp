@@ -40,6 +40,10 @@ inline bool sameText(std::string_view a, std::string_view b) noexcept {
   if (n >= 4 && n < 8) {
     return half(a.data()) == half(b.data()) && half(a.data() + n - 4) == half(b.data() + n - 4);
   }
+  if (n < 4) {
+    // The first, middle and last bytes are all of them.
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+  }
   return a == b;
 }
 
@@ -61,27 +65,30 @@ class Stack {
   }
   void pop() noexcept { --top_; }
   [[nodiscard]] T& back() noexcept { return top_[-1]; }
-  [[nodiscard]] T* data() noexcept { return room_.get(); }
+  [[nodiscard]] T* data() noexcept { return first_; }
   [[nodiscard]] std::size_t size() const noexcept {
-    return static_cast<std::size_t>(top_ - room_.get());
+    return static_cast<std::size_t>(top_ - first_);
   }
   // Drops the entries from `size` on.
-  void cut(std::size_t size) noexcept { top_ = room_.get() + size; }
+  void cut(std::size_t size) noexcept { top_ = first_ + size; }
 
  private:
   [[nodiscard]] std::size_t capacity() const noexcept {
-    return static_cast<std::size_t>(end_ - room_.get());
+    return static_cast<std::size_t>(end_ - first_);
   }
+  // Raw bytes, so that the room is not filled with default entries only to be written over.
   [[gnu::noinline]] void reserve(std::size_t capacity) {
-    auto room = std::make_unique_for_overwrite<T[]>(capacity);
+    auto room = std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(T));
     const std::size_t size = this->size();
-    if (size != 0) std::memcpy(static_cast<void*>(room.get()), room_.get(), size * sizeof(T));
+    if (size != 0) std::memcpy(room.get(), first_, size * sizeof(T));
     room_ = std::move(room);
-    top_ = room_.get() + size;
-    end_ = room_.get() + capacity;
+    first_ = reinterpret_cast<T*>(room_.get());
+    top_ = first_ + size;
+    end_ = first_ + capacity;
   }
 
-  std::unique_ptr<T[]> room_;
+  std::unique_ptr<std::byte[]> room_;
+  T* first_ = nullptr;
   T* top_ = nullptr;
   T* end_ = nullptr;
 };
@@ -102,11 +109,26 @@ class TreeSink {
     }
   }
 
-  void null() { values_.push(JsonValue()); }
-  void boolean(bool b) { values_.push(JsonStorage::boolean(b)); }
-  void signedInteger(std::int64_t n) { values_.push(JsonStorage::signedInteger(n)); }
-  void number(double d) { values_.push(JsonStorage::number(d)); }
+  // Each value is counted in the census as it comes: one add to memory the sink holds.
+  void null() {
+    ++census_.scalars;
+    values_.push(JsonValue());
+  }
+  void boolean(bool b) {
+    ++census_.scalars;
+    values_.push(JsonStorage::boolean(b));
+  }
+  void signedInteger(std::int64_t n) {
+    ++census_.numbers;
+    values_.push(JsonStorage::signedInteger(n));
+  }
+  void number(double d) {
+    ++census_.numbers;
+    values_.push(JsonStorage::number(d));
+  }
   void string(std::string_view value) {
+    ++census_.strings;
+    census_.stringBytes += value.size();
     // A view into the text starts within it (a string with escapes is in the parser's room).
     const bool inText =
         value.data() >= viewed_.data() && value.data() < viewed_.data() + viewed_.size();
@@ -121,7 +143,7 @@ class TreeSink {
     frames_.pop();
     const std::span<const JsonValue> elements(values_.data() + frame.firstValue,
                                               values_.size() - frame.firstValue);
-    tally(elements);
+    ++census_.containers;
     const JsonValue array = storage_->array(elements);
     values_.cut(frame.firstValue);
     values_.push(array);
@@ -133,7 +155,7 @@ class TreeSink {
     const std::size_t count = values_.size() - frame.firstValue;
     const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
-    tally(std::span<const JsonValue>(values, count));
+    ++census_.containers;
     bool sorted = true;
     for (std::size_t i = 1; i < count && sorted; ++i) {
       sorted = keyBefore(keys[i - 1].text(), keys[i].text());
@@ -188,39 +210,11 @@ class TreeSink {
   }
 
   JsonDocument take() {
-    tally(std::span<const JsonValue>(&values_.back(), 1));
-    const JsonCensus census = storage_->census();
-    return {std::move(storage_), values_.back(), census};
+    storage_->census() = census_;
+    return {std::move(storage_), values_.back(), census_};
   }
 
  private:
-  // Counts `values` in the census as their container closes, off the parser's hot path, where
-  // they lie in memory just written.
-  void tally(std::span<const JsonValue> values) noexcept {
-    JsonCensus& census = storage_->census();
-    for (const JsonValue& value : values) {
-      switch (value.kind()) {
-        case JsonValue::Kind::Null:
-        case JsonValue::Kind::Boolean:
-          ++census.scalars;
-          break;
-        case JsonValue::Kind::Unsigned:
-        case JsonValue::Kind::Signed:
-        case JsonValue::Kind::Double:
-          ++census.numbers;
-          break;
-        case JsonValue::Kind::String:
-          ++census.strings;
-          census.stringBytes += value.asString().size();
-          break;
-        case JsonValue::Kind::Array:
-        case JsonValue::Kind::Object:
-          ++census.containers;
-          break;
-      }
-    }
-  }
-
   // Where an open container's elements (and, for an object, its keys) start on the stacks.
   struct Frame {
     std::size_t firstValue;
@@ -241,6 +235,7 @@ class TreeSink {
 
   std::shared_ptr<JsonStorage> storage_;
   std::string_view viewed_;  // the text that strings may view, when its owner is kept
+  JsonCensus census_;
   std::array<JsonKey, 64> recentKeys_{};
   // Enough for a typical build profile without regrowing.
   Stack<JsonValue> values_{64};
