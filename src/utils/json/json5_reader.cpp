@@ -93,6 +93,16 @@ class Stack {
   T* end_ = nullptr;
 };
 
+// Whether key `a` sorts before key `b`, as keyBefore has it. Neighbouring keys mostly differ in
+// their first byte, which is read without the lengths in front: an empty key's is the 0 that
+// ends its room, and a tie on it goes to the whole texts.
+inline bool sortsBefore(JsonKey a, JsonKey b) noexcept {
+  const auto first = static_cast<unsigned char>(*a.text().data());
+  const auto second = static_cast<unsigned char>(*b.text().data());
+  if (first != second) return first < second;
+  return keyBefore(a.text(), b.text());
+}
+
 // Builds the tree: values and keys wait on shared stacks until their container closes,
 // which then copies them into the storage in one block.
 class TreeSink {
@@ -157,9 +167,7 @@ class TreeSink {
     const JsonValue* const values = values_.data() + frame.firstValue;
     ++census_.containers;
     bool sorted = true;
-    for (std::size_t i = 1; i < count && sorted; ++i) {
-      sorted = keyBefore(keys[i - 1].text(), keys[i].text());
-    }
+    for (std::size_t i = 1; i < count && sorted; ++i) sorted = sortsBefore(keys[i - 1], keys[i]);
     // The members are written straight into the storage, unless they must be sorted.
     JsonValue object;
     if (sorted) {
@@ -182,7 +190,7 @@ class TreeSink {
       order_.resize(count);
       std::iota(order_.begin(), order_.end(), std::uint32_t{0});
       const auto byKey = [keys](std::uint32_t a, std::uint32_t b) {
-        return keyBefore(keys[a].text(), keys[b].text());
+        return sortsBefore(keys[a], keys[b]);
       };
       if (count <= 16) {
         for (std::size_t i = 1; i < count; ++i) {
