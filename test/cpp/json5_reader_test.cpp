@@ -683,6 +683,34 @@ TEST(Json5Reader, InvalidUtf8FailsAtItsLeadByte) {
   });
 }
 
+// Three-byte characters in line comments are checked in place, other sequences (and those in
+// block comments) by the general check: for every lead of three bytes, with second and third
+// bytes on either side of their bounds, both must take or refuse the same bytes.
+TEST(Json5Reader, LineCommentsCheckThreeByteCharactersAsBlockCommentsDo) {
+  for (int lead = 0xE0; lead <= 0xEF; ++lead) {
+    for (const int second : {0x7F, 0x80, 0x9F, 0xA0, 0xA7, 0xBF, 0xC0}) {
+      for (const int third : {0x41, 0x80, 0xA8, 0xBF, 0xC0}) {
+        const std::string character = {static_cast<char>(lead), static_cast<char>(second),
+                                       static_cast<char>(third)};
+        // A line separator ends the line comment, and x then stands outside it.
+        if (character == "\xE2\x80\xA8") continue;
+        for (const std::string& around : {character, "a" + character + character + "b"}) {
+          const std::string line = "[1, // " + around + "x\n2]";
+          const std::string block = "[1, /* " + around + "x*/\n2]";
+          SCOPED_TRACE(::testing::PrintToString(line));
+          const auto inLine = parseJson5(line);
+          const auto inBlock = parseJson5(block);
+          ASSERT_EQ(inLine.hasValue(), inBlock.hasValue());
+          if (!inLine) {
+            EXPECT_EQ(inLine.error().message, inBlock.error().message);
+            EXPECT_EQ(inLine.error().column, inBlock.error().column);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Json5Reader, IdentifierKeys) {
   expectCases({
       {"{a: 1}", obj({{"a", integer(1)}})},

@@ -309,15 +309,15 @@ class Json5Parser {
       for (;;) {
         p = spaceFrom(p, end);
         if (p == nullptr) return false;
-        pos_ = at(p);
-        if (depth_ == 0) return p == end || failUnexpected();
+        // pos_ is set only for the error that reads it.
+        if (depth_ == 0) return p == end || failUnexpectedAt(p);
         const char closer = closers_[depth_ - 1];
         if (p < end && *p == closer) {
           ++p;
           closeInnermost();
           continue;
         }
-        if (p == end || *p != ',') return failUnexpected();
+        if (p == end || *p != ',') return failUnexpectedAt(p);
         p = spaceFrom(p + 1, end);
         if (p == nullptr) return false;
         if (p < end && *p == closer) {
@@ -897,6 +897,16 @@ class Json5Parser {
     for (;;) {
       while (p < end && !(byteClass(*p) & kEndsLineCommentRun)) ++p;
       if (p == end || static_cast<unsigned char>(*p) < 0x80) return p;
+      // Most characters beyond ASCII in comments take three bytes, led by neither E0 nor ED
+      // (whose second bytes are bounded more narrowly): those are checked in place.
+      const auto lead = static_cast<unsigned char>(*p);
+      if (lead > 0xE0 && lead < 0xF0 && lead != 0xED && end - p >= 3 &&
+          utf8::isContinuation(static_cast<unsigned char>(p[1])) &&
+          utf8::isContinuation(static_cast<unsigned char>(p[2]))) {
+        if (lead == 0xE2 && isLineOrParagraphSeparator(p)) return p;
+        p += 3;
+        continue;
+      }
       const std::size_t length = utf8::sequenceLength(p, end);
       if (length == 0) {
         failInvalidUtf8(p);
@@ -943,6 +953,11 @@ class Json5Parser {
 
   bool failInvalidUtf8(const char* at) {
     return fail(static_cast<std::size_t>(at - text_.data()), "invalid UTF-8");
+  }
+
+  bool failUnexpectedAt(const char* p) {
+    pos_ = at(p);
+    return failUnexpected();
   }
 
   bool failUnexpected() {
