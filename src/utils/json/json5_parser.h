@@ -340,9 +340,7 @@ class Json5Parser {
   const char* spaceFrom(const char* p, const char* end) {
     if (p == end || !(byteClass(*p) & kMayStartSpace)) return p;
     if (*p == ' ' && end - p > 1 && !(byteClass(p[1]) & kMayStartSpace)) return p + 1;
-    pos_ = at(p);
-    if (!skipSpaceAndComments()) return nullptr;
-    return text_.data() + pos_;
+    return spaceAndCommentsFrom(p, end);
   }
 
   // Past the member name from `p` and its colon, at the value; nullptr when readMemberName
@@ -857,39 +855,46 @@ class Json5Parser {
     return skipSpaceAndComments();
   }
 
-  [[gnu::noinline]] bool skipSpaceAndComments() {
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    const char* p = begin + pos_;
+  bool skipSpaceAndComments() {
+    const char* const p = spaceAndCommentsFrom(text_.data() + pos_, text_.data() + text_.size());
+    if (p == nullptr) return false;
+    pos_ = at(p);
+    return true;
+  }
+
+  // Past the white space and comments from `p`; nullptr on an unterminated comment or bad
+  // UTF-8.
+  [[gnu::noinline]] const char* spaceAndCommentsFrom(const char* p, const char* end) {
     for (;;) {
       p = endOfAsciiSpace(p, end);
-      if (p == end) break;
+      if (p == end) return p;
       if (*p == '/') {
-        if (end - p < 2) break;
+        if (end - p < 2) return p;
         if (p[1] == '/') {
           p = skipLineComment(p + 2, end);
         } else if (p[1] == '*') {
           p = skipBlockComment(p, end);
         } else {
-          break;
+          return p;
         }
-        if (p == nullptr) return false;
+        if (p == nullptr) return nullptr;
       } else if (static_cast<unsigned char>(*p) < 0x80) {
-        break;
+        return p;
       } else {
-        const std::size_t at = static_cast<std::size_t>(p - begin);
-        pos_ = at;
-        const std::optional<char32_t> code = decode();
-        if (!code) return false;
-        if (!isSpace(*code)) {
-          pos_ = at;
-          return true;
-        }
-        p = begin + pos_;
+        const char* const past = pastUnicodeSpace(p);
+        if (past == p || past == nullptr) return past;
+        p = past;
       }
     }
-    pos_ = static_cast<std::size_t>(p - begin);
-    return true;
+  }
+
+  // Past the character at `p`, beyond ASCII, when it is white space; `p` when it is not;
+  // nullptr when it is not UTF-8. Out of line: such space is rare.
+  [[gnu::noinline]] const char* pastUnicodeSpace(const char* p) {
+    pos_ = at(p);
+    const std::optional<char32_t> code = decode();
+    if (!code) return nullptr;
+    return isSpace(*code) ? text_.data() + pos_ : p;
   }
 
   // Past the comment text from `p`, up to its line break; nullptr on bad UTF-8.
