@@ -849,7 +849,9 @@ TEST(Json5Reader, ArbitraryInputNeverCrashes) {
 TEST(Json5Reader, WideScannersStopWhereBytewiseOnesDo) {
   namespace d = json5_detail;
   std::mt19937 random(2212);
-  const std::string alphabet = std::string("aZ_$09 \t\n\r\v\f'\"\\/:{-.") + "\x80\xC3\xFF";
+  // With the neighbours of the white-space bytes, \b and \x0E, \x1F and !.
+  const std::string alphabet =
+      std::string("aZ_$09 \t\n\r\v\f'\"\\/:{-.\b\x0E\x1F!") + "\x80\xC3\xFF";
   const auto bytewise = [](const char* p, const char* end, auto continues) {
     while (p < end && continues(static_cast<unsigned char>(*p))) ++p;
     return p;

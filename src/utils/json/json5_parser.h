@@ -233,9 +233,21 @@ inline const char* endOfAsciiIdentifier(const char* p, const char* end) noexcept
   return p;
 }
 
-// The first byte from `p` on that is not ASCII white space; `end` when there is none. Runs of
-// spaces, as the indentation after a line break, are passed eight bytes at a time.
+// The first byte from `p` on that is not ASCII white space; `end` when there is none. A line
+// break and the indentation after it are mostly passed in one step of sixteen bytes; near the
+// end, runs of spaces eight bytes at a time.
 inline const char* endOfAsciiSpace(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+  // The six are ' ' and the bytes from '\t' to '\r': those, less 9, are at most 4 unsigned.
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(4)), shifted);
+    const __m128i spaces = _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(spaces));
+    if (mask != 0xFFFF) return p + std::countr_one(mask);
+  }
+#endif
   for (;;) {
     while (p < end && (byteClass(*p) & kAsciiSpace) && *p != ' ') ++p;
     if constexpr (std::endian::native == std::endian::little) {
