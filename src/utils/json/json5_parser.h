@@ -233,21 +233,9 @@ inline const char* endOfAsciiIdentifier(const char* p, const char* end) noexcept
   return p;
 }
 
-// The first byte from `p` on that is not ASCII white space; `end` when there is none. A line
-// break and the indentation after it are mostly passed in one step of sixteen bytes; near the
-// end, runs of spaces eight bytes at a time.
+// The first byte from `p` on that is not ASCII white space; `end` when there is none. Runs of
+// spaces, as the indentation after a line break, are passed eight bytes at a time.
 inline const char* endOfAsciiSpace(const char* p, const char* end) noexcept {
-#if defined(__SSE2__)
-  // The six are ' ' and the bytes from '\t' to '\r': those, less 9, are at most 4 unsigned.
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(4)), shifted);
-    const __m128i spaces = _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(spaces));
-    if (mask != 0xFFFF) return p + std::countr_one(mask);
-  }
-#endif
   for (;;) {
     while (p < end && (byteClass(*p) & kAsciiSpace) && *p != ' ') ++p;
     if constexpr (std::endian::native == std::endian::little) {
@@ -291,13 +279,15 @@ class Json5Parser {
     if (text_.empty()) return failUnexpected();
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
-    const char* p = spaceFrom(begin, end);
+    const char* p = spaceFrom(begin);
     if (p == nullptr) return false;
     for (;;) {
       // A value starts at p.
       const char c = p < end ? *p : '\0';
       if (c != '[' && c != '{') {
-        if ((p = scalarFrom(p, end, c)) == nullptr) return false;
+        pos_ = static_cast<std::size_t>(p - begin);
+        if (!readScalar()) return false;
+        p = begin + pos_;
       } else {
         if (depth_ >= kMaxJson5Depth) return fail(at(p), "nesting too deep");
         const bool object = c == '{';
@@ -307,37 +297,37 @@ class Json5Parser {
         } else {
           sink_.openArray();
         }
-        p = spaceFrom(p + 1, end);
+        p = spaceFrom(p + 1);
         if (p == nullptr) return false;
         if (p < end && *p == closers_[depth_ - 1]) {
           ++p;
           closeInnermost();
         } else {
-          if (object && (p = memberNameFrom(p, end)) == nullptr) return false;
+          if (object && (p = memberNameFrom(p)) == nullptr) return false;
           continue;
         }
       }
       // A value is complete: close containers until one wants another value.
       for (;;) {
-        p = spaceFrom(p, end);
+        p = spaceFrom(p);
         if (p == nullptr) return false;
-        // pos_ is set only for the error that reads it.
-        if (depth_ == 0) return p == end || failUnexpectedAt(p);
+        pos_ = at(p);
+        if (depth_ == 0) return p == end || failUnexpected();
         const char closer = closers_[depth_ - 1];
         if (p < end && *p == closer) {
           ++p;
           closeInnermost();
           continue;
         }
-        if (p == end || *p != ',') return failUnexpectedAt(p);
-        p = spaceFrom(p + 1, end);
+        if (p == end || *p != ',') return failUnexpected();
+        p = spaceFrom(p + 1);
         if (p == nullptr) return false;
         if (p < end && *p == closer) {
           ++p;
           closeInnermost();
           continue;
         }
-        if (closer == '}' && (p = memberNameFrom(p, end)) == nullptr) return false;
+        if (closer == '}' && (p = memberNameFrom(p)) == nullptr) return false;
         break;
       }
     }
@@ -347,47 +337,30 @@ class Json5Parser {
     return static_cast<std::size_t>(p - text_.data());
   }
 
-  // Past the white space and comments from `p`; nullptr when skipSpace fails. `end` is the
-  // text's, which the caller holds where the sink's stores cannot be taken to change it.
-  const char* spaceFrom(const char* p, const char* end) {
+  // Past the white space and comments from `p`; nullptr when skipSpace fails.
+  const char* spaceFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
     if (p == end || !(byteClass(*p) & kMayStartSpace)) return p;
     if (*p == ' ' && end - p > 1 && !(byteClass(p[1]) & kMayStartSpace)) return p + 1;
-    return spaceAndCommentsFrom(p, end);
+    pos_ = at(p);
+    if (!skipSpaceAndComments()) return nullptr;
+    return text_.data() + pos_;
   }
 
   // Past the member name from `p` and its colon, at the value; nullptr when readMemberName
   // fails.
-  const char* memberNameFrom(const char* p, const char* end) {
+  const char* memberNameFrom(const char* p) {
+    const char* const end = text_.data() + text_.size();
     // Most names are plain ASCII with the colon right after them.
     if (p < end && isAsciiIdStart(*p)) {
       const char* const last = endOfAsciiIdentifier(p + 1, end);
       if (last < end && *last == ':') {
         sink_.key(std::string_view(p, static_cast<std::size_t>(last - p)));
-        return spaceFrom(last + 1, end);
+        return spaceFrom(last + 1);
       }
     }
     pos_ = at(p);
     if (!readMemberName()) return nullptr;
-    return text_.data() + pos_;
-  }
-
-  // Past the scalar value at `p`, whose first byte is `c` ('\0' at the end); nullptr when
-  // there is none. Strings of ASCII without escapes and short numbers are read here, the
-  // others by readScalar from their start.
-  const char* scalarFrom(const char* p, const char* end, char c) {
-    if (c == '"' || c == '\'') {
-      const char* const first = p + 1;
-      bool high = false;
-      const char* const last = endOfStringText(first, end, c, high);
-      if (!high && last < end && *last == c) [[likely]] {
-        sink_.string(std::string_view(first, static_cast<std::size_t>(last - first)));
-        return last + 1;
-      }
-    } else if (isDigit(c) || c == '-' || c == '.') {
-      if (const char* const last = plainNumberFrom(p, end)) return last;
-    }
-    pos_ = at(p);
-    if (!readScalar()) return nullptr;
     return text_.data() + pos_;
   }
 
@@ -454,57 +427,7 @@ class Json5Parser {
     return true;
   }
 
-  // The commonest numbers, read straight into the sink: a hexadecimal integer of up to eight
-  // digits, and a decimal one, with or without a fraction, of up to 15 digits and no
-  // exponent. Past the number, or nullptr for any other number (and for text that is none),
-  // which readNumber then takes from its start: both give such a number the same value.
-  const char* plainNumberFrom(const char* p, const char* end) {
-    if (end - p >= 3 && p[0] == '0' && (p[1] | 0x20) == 'x') {
-      const char* q = p + 2;
-      const char* const limit = q + std::min<std::ptrdiff_t>(end - q, 9);
-      std::uint32_t value = 0;
-      for (int digit; q < limit && (digit = hexValue(*q)) >= 0; ++q) {
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-      }
-      if (q == p + 2 || q - (p + 2) > 8) return nullptr;
-      sink_.signedInteger(static_cast<std::int64_t>(value));
-      return q;
-    }
-    const bool negative = p < end && *p == '-';
-    const char* q = negative ? p + 1 : p;
-    // Fifteen digits and a point at most; a longer literal is left to readNumber.
-    const char* const limit = q + std::min<std::ptrdiff_t>(end - q, 17);
-    if (q < limit && *q == '0' && q + 1 < end && isDigit(q[1])) return nullptr;
-    std::uint64_t digits = 0;
-    const char* const integerStart = q;
-    for (; q < limit && isDigit(*q); ++q)
-      digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
-    const auto integerDigits = q - integerStart;
-    if (q == end || *q != '.') {
-      // After the digits, "0x" with no digit or a sign is readNumber's error.
-      if (integerDigits == 0 || integerDigits > 15 ||
-          (q < end && (isDigit(*q) || (*q | 0x20) == 'e' || (*q | 0x20) == 'x'))) {
-        return nullptr;
-      }
-      const auto magnitude = static_cast<std::int64_t>(digits);
-      sink_.signedInteger(negative ? -magnitude : magnitude);
-      return q;
-    }
-    const char* const fractionStart = ++q;
-    for (; q < limit && isDigit(*q); ++q)
-      digits = digits * 10 + static_cast<std::uint64_t>(*q - '0');
-    const auto fractionDigits = q - fractionStart;
-    if ((integerDigits == 0 && fractionDigits == 0) || integerDigits + fractionDigits > 15 ||
-        (q < end && (isDigit(*q) || (*q | 0x20) == 'e'))) {
-      return nullptr;
-    }
-    const double magnitude =
-        static_cast<double>(digits) / kExactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
-    sink_.number(negative ? -magnitude : magnitude);
-    return q;
-  }
-
-  [[gnu::noinline]] bool readNumber() {
+  bool readNumber() {
     const std::size_t start = pos_;
     const char sign = peek() == '+' || peek() == '-' ? text_[pos_++] : '\0';
     // Only the four listed spellings read as null; "+Infinity" and "+NaN" are not finite
@@ -646,23 +569,9 @@ class Json5Parser {
     return pos_ - first;
   }
 
-  // A quoted string, viewed in the text or, when it holds escapes, in scratch_. Most are
-  // ASCII without escapes, read here; readEscapedString takes the others from their start.
+  // The string whose opening quote is at pos_, into `out`.
+  // A quoted string, viewed in the text or, when it holds escapes, in scratch_.
   bool readString(std::string_view& value) {
-    const char* const end = text_.data() + text_.size();
-    const char* const first = text_.data() + pos_ + 1;
-    const char quote = first[-1];
-    bool high = false;
-    const char* const p = endOfStringText(first, end, quote, high);
-    if (!high && p < end && *p == quote) [[likely]] {
-      pos_ = at(p + 1);
-      value = std::string_view(first, static_cast<std::size_t>(p - first));
-      return true;
-    }
-    return readEscapedString(value);
-  }
-
-  [[gnu::noinline]] bool readEscapedString(std::string_view& value) {
     const std::size_t start = pos_;
     const char quote = text_[pos_++];
     // Most strings hold no escape or line break: copy them at once, checking only that
@@ -867,46 +776,39 @@ class Json5Parser {
     return skipSpaceAndComments();
   }
 
-  bool skipSpaceAndComments() {
-    const char* const p = spaceAndCommentsFrom(text_.data() + pos_, text_.data() + text_.size());
-    if (p == nullptr) return false;
-    pos_ = at(p);
-    return true;
-  }
-
-  // Past the white space and comments from `p`; nullptr on an unterminated comment or bad
-  // UTF-8.
-  [[gnu::noinline]] const char* spaceAndCommentsFrom(const char* p, const char* end) {
+  [[gnu::noinline]] bool skipSpaceAndComments() {
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = begin + pos_;
     for (;;) {
       p = endOfAsciiSpace(p, end);
-      if (p == end) return p;
+      if (p == end) break;
       if (*p == '/') {
-        if (end - p < 2) return p;
+        if (end - p < 2) break;
         if (p[1] == '/') {
           p = skipLineComment(p + 2, end);
         } else if (p[1] == '*') {
           p = skipBlockComment(p, end);
         } else {
-          return p;
+          break;
         }
-        if (p == nullptr) return nullptr;
+        if (p == nullptr) return false;
       } else if (static_cast<unsigned char>(*p) < 0x80) {
-        return p;
+        break;
       } else {
-        const char* const past = pastUnicodeSpace(p);
-        if (past == p || past == nullptr) return past;
-        p = past;
+        const std::size_t at = static_cast<std::size_t>(p - begin);
+        pos_ = at;
+        const std::optional<char32_t> code = decode();
+        if (!code) return false;
+        if (!isSpace(*code)) {
+          pos_ = at;
+          return true;
+        }
+        p = begin + pos_;
       }
     }
-  }
-
-  // Past the character at `p`, beyond ASCII, when it is white space; `p` when it is not;
-  // nullptr when it is not UTF-8. Out of line: such space is rare.
-  [[gnu::noinline]] const char* pastUnicodeSpace(const char* p) {
-    pos_ = at(p);
-    const std::optional<char32_t> code = decode();
-    if (!code) return nullptr;
-    return isSpace(*code) ? text_.data() + pos_ : p;
+    pos_ = static_cast<std::size_t>(p - begin);
+    return true;
   }
 
   // Past the comment text from `p`, up to its line break; nullptr on bad UTF-8.
@@ -914,16 +816,6 @@ class Json5Parser {
     for (;;) {
       while (p < end && !(byteClass(*p) & kEndsLineCommentRun)) ++p;
       if (p == end || static_cast<unsigned char>(*p) < 0x80) return p;
-      // Most characters beyond ASCII in comments take three bytes, led by neither E0 nor ED
-      // (whose second bytes are bounded more narrowly): those are checked in place.
-      const auto lead = static_cast<unsigned char>(*p);
-      if (lead > 0xE0 && lead < 0xF0 && lead != 0xED && end - p >= 3 &&
-          utf8::isContinuation(static_cast<unsigned char>(p[1])) &&
-          utf8::isContinuation(static_cast<unsigned char>(p[2]))) {
-        if (lead == 0xE2 && isLineOrParagraphSeparator(p)) return p;
-        p += 3;
-        continue;
-      }
       const std::size_t length = utf8::sequenceLength(p, end);
       if (length == 0) {
         failInvalidUtf8(p);
@@ -970,11 +862,6 @@ class Json5Parser {
 
   bool failInvalidUtf8(const char* at) {
     return fail(static_cast<std::size_t>(at - text_.data()), "invalid UTF-8");
-  }
-
-  bool failUnexpectedAt(const char* p) {
-    pos_ = at(p);
-    return failUnexpected();
   }
 
   bool failUnexpected() {

@@ -9,7 +9,6 @@
 #include <numeric>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -40,67 +39,7 @@ inline bool sameText(std::string_view a, std::string_view b) noexcept {
   if (n >= 4 && n < 8) {
     return half(a.data()) == half(b.data()) && half(a.data() + n - 4) == half(b.data() + n - 4);
   }
-  if (n < 4) {
-    // The first, middle and last bytes are all of them.
-    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-  }
   return a == b;
-}
-
-// A stack of trivially copyable entries that grows like a vector but is cut back and pushed
-// to without the vector's checks for construction and shrinking, which the parser's
-// every value would pay.
-template <typename T>
-class Stack {
-  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-
- public:
-  explicit Stack(std::size_t capacity) { reserve(capacity); }
-
-  void push(const T& entry) {
-    if (top_ == end_) [[unlikely]] {
-      reserve(2 * capacity());
-    }
-    *top_++ = entry;
-  }
-  void pop() noexcept { --top_; }
-  [[nodiscard]] T& back() noexcept { return top_[-1]; }
-  [[nodiscard]] T* data() noexcept { return first_; }
-  [[nodiscard]] std::size_t size() const noexcept {
-    return static_cast<std::size_t>(top_ - first_);
-  }
-  // Drops the entries from `size` on.
-  void cut(std::size_t size) noexcept { top_ = first_ + size; }
-
- private:
-  [[nodiscard]] std::size_t capacity() const noexcept {
-    return static_cast<std::size_t>(end_ - first_);
-  }
-  // Raw bytes, so that the room is not filled with default entries only to be written over.
-  [[gnu::noinline]] void reserve(std::size_t capacity) {
-    auto room = std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(T));
-    const std::size_t size = this->size();
-    if (size != 0) std::memcpy(room.get(), first_, size * sizeof(T));
-    room_ = std::move(room);
-    first_ = reinterpret_cast<T*>(room_.get());
-    top_ = first_ + size;
-    end_ = first_ + capacity;
-  }
-
-  std::unique_ptr<std::byte[]> room_;
-  T* first_ = nullptr;
-  T* top_ = nullptr;
-  T* end_ = nullptr;
-};
-
-// Whether key `a` sorts before key `b`, as keyBefore has it. Neighbouring keys mostly differ in
-// their first byte, which is read without the lengths in front: an empty key's is the 0 that
-// ends its room, and a tie on it goes to the whole texts.
-inline bool sortsBefore(JsonKey a, JsonKey b) noexcept {
-  const auto first = static_cast<unsigned char>(*a.text().data());
-  const auto second = static_cast<unsigned char>(*b.text().data());
-  if (first != second) return first < second;
-  return keyBefore(a.text(), b.text());
 }
 
 // Builds the tree: values and keys wait on shared stacks until their container closes,
@@ -117,57 +56,47 @@ class TreeSink {
       viewed_ = text;
       storage_->keep(std::move(owner));
     }
+    // Enough for a typical build profile without regrowing.
+    values_.reserve(64);
+    keys_.reserve(32);
   }
 
-  // Each value is counted in the census as it comes: one add to memory the sink holds.
-  void null() {
-    ++census_.scalars;
-    values_.push(JsonValue());
-  }
-  void boolean(bool b) {
-    ++census_.scalars;
-    values_.push(JsonStorage::boolean(b));
-  }
-  void signedInteger(std::int64_t n) {
-    ++census_.numbers;
-    values_.push(JsonStorage::signedInteger(n));
-  }
-  void number(double d) {
-    ++census_.numbers;
-    values_.push(JsonStorage::number(d));
-  }
+  void null() { values_.emplace_back(); }
+  void boolean(bool b) { values_.push_back(JsonStorage::boolean(b)); }
+  void signedInteger(std::int64_t n) { values_.push_back(JsonStorage::signedInteger(n)); }
+  void number(double d) { values_.push_back(JsonStorage::number(d)); }
   void string(std::string_view value) {
-    ++census_.strings;
-    census_.stringBytes += value.size();
     // A view into the text starts within it (a string with escapes is in the parser's room).
     const bool inText =
         value.data() >= viewed_.data() && value.data() < viewed_.data() + viewed_.size();
-    values_.push(inText ? storage_->stringViewing(value) : storage_->string(value));
+    values_.push_back(inText ? storage_->stringViewing(value) : storage_->string(value));
   }
-  void key(std::string_view name) { keys_.push(kept(name)); }
-  void openArray() { frames_.push({values_.size(), keys_.size()}); }
-  void openObject() { frames_.push({values_.size(), keys_.size()}); }
+  void key(std::string_view name) { keys_.push_back(kept(name)); }
+  void openArray() { frames_.push_back({values_.size(), keys_.size()}); }
+  void openObject() { frames_.push_back({values_.size(), keys_.size()}); }
 
   void closeArray() {
     const Frame frame = frames_.back();
-    frames_.pop();
-    const std::span<const JsonValue> elements(values_.data() + frame.firstValue,
-                                              values_.size() - frame.firstValue);
-    ++census_.containers;
+    frames_.pop_back();
+    const std::span<const JsonValue> elements =
+        std::span<const JsonValue>(values_).subspan(frame.firstValue);
+    tally(elements);
     const JsonValue array = storage_->array(elements);
-    values_.cut(frame.firstValue);
-    values_.push(array);
+    values_.resize(frame.firstValue);
+    values_.push_back(array);
   }
 
   void closeObject() {
     const Frame frame = frames_.back();
-    frames_.pop();
+    frames_.pop_back();
     const std::size_t count = values_.size() - frame.firstValue;
     const JsonKey* const keys = keys_.data() + frame.firstKey;
     const JsonValue* const values = values_.data() + frame.firstValue;
-    ++census_.containers;
+    tally(std::span<const JsonValue>(values, count));
     bool sorted = true;
-    for (std::size_t i = 1; i < count && sorted; ++i) sorted = sortsBefore(keys[i - 1], keys[i]);
+    for (std::size_t i = 1; i < count && sorted; ++i) {
+      sorted = keyBefore(keys[i - 1].text(), keys[i].text());
+    }
     // The members are written straight into the storage, unless they must be sorted.
     JsonValue object;
     if (sorted) {
@@ -190,7 +119,7 @@ class TreeSink {
       order_.resize(count);
       std::iota(order_.begin(), order_.end(), std::uint32_t{0});
       const auto byKey = [keys](std::uint32_t a, std::uint32_t b) {
-        return sortsBefore(keys[a], keys[b]);
+        return keyBefore(keys[a].text(), keys[b].text());
       };
       if (count <= 16) {
         for (std::size_t i = 1; i < count; ++i) {
@@ -212,17 +141,45 @@ class TreeSink {
       lastUnsorted_.assign(keys, keys + count);
       object = storage_->object(members_);
     }
-    keys_.cut(frame.firstKey);
-    values_.cut(frame.firstValue);
-    values_.push(object);
+    keys_.resize(frame.firstKey);
+    values_.resize(frame.firstValue);
+    values_.push_back(object);
   }
 
   JsonDocument take() {
-    storage_->census() = census_;
-    return {std::move(storage_), values_.back(), census_};
+    tally(std::span<const JsonValue>(values_).last(1));
+    const JsonCensus census = storage_->census();
+    return {std::move(storage_), values_.back(), census};
   }
 
  private:
+  // Counts `values` in the census as their container closes, off the parser's hot path, where
+  // they lie in memory just written.
+  void tally(std::span<const JsonValue> values) noexcept {
+    JsonCensus& census = storage_->census();
+    for (const JsonValue& value : values) {
+      switch (value.kind()) {
+        case JsonValue::Kind::Null:
+        case JsonValue::Kind::Boolean:
+          ++census.scalars;
+          break;
+        case JsonValue::Kind::Unsigned:
+        case JsonValue::Kind::Signed:
+        case JsonValue::Kind::Double:
+          ++census.numbers;
+          break;
+        case JsonValue::Kind::String:
+          ++census.strings;
+          census.stringBytes += value.asString().size();
+          break;
+        case JsonValue::Kind::Array:
+        case JsonValue::Kind::Object:
+          ++census.containers;
+          break;
+      }
+    }
+  }
+
   // Where an open container's elements (and, for an object, its keys) start on the stacks.
   struct Frame {
     std::size_t firstValue;
@@ -243,12 +200,10 @@ class TreeSink {
 
   std::shared_ptr<JsonStorage> storage_;
   std::string_view viewed_;  // the text that strings may view, when its owner is kept
-  JsonCensus census_;
   std::array<JsonKey, 64> recentKeys_{};
-  // Enough for a typical build profile without regrowing.
-  Stack<JsonValue> values_{64};
-  Stack<JsonKey> keys_{32};
-  Stack<Frame> frames_{16};
+  std::vector<JsonValue> values_;
+  std::vector<JsonKey> keys_;
+  std::vector<Frame> frames_;
   std::vector<JsonMember> members_;   // room for closeObject
   std::vector<std::uint32_t> order_;  // room for closeObject's sorting
   // Objects of one shape come again and again, with their keys out of order in the same way:

@@ -162,12 +162,7 @@ inline JsonValue JsonStorage::stringViewing(std::string_view text) {
 inline JsonValue JsonStorage::array(std::span<const JsonValue> elements) {
   const std::uint32_t size = sizeOf(elements.size());
   JsonValue* copied = size == 0 ? nullptr : allocate<JsonValue>(size);
-  // Most arrays are short: those are copied without a call.
-  if (size <= 2) {
-    for (std::uint32_t i = 0; i < size; ++i) copied[i] = elements[i];
-  } else {
-    std::memcpy(static_cast<void*>(copied), elements.data(), size * sizeof(JsonValue));
-  }
+  if (size != 0) std::memcpy(static_cast<void*>(copied), elements.data(), size * sizeof(JsonValue));
   return {JsonValue::Kind::Array, {.elements = copied}, size};
 }
 
