@@ -75,12 +75,28 @@ function pack(t) {
   return { tarball: path.join(dir, info.filename), files: info.files.map((f) => f.path) };
 }
 
+// The package's dependencies, all the way down as the lockfile pins them, in the npm cache
+// with their registry metadata, which an offline install resolves them from: `npm ci` of the
+// repository caches only their tarballs. Once per run; from the registry only when the cache
+// lacks them.
+let cached = false;
+function cacheDependencies(bin, env) {
+  if (cached) return;
+  const { packages } = JSON.parse(fs.readFileSync(path.join(REPO, 'package-lock.json'), 'utf8'));
+  const specs = Object.entries(packages)
+    .filter(([where, entry]) => where.startsWith('node_modules/') && !entry.dev)
+    .map(([where, entry]) => `${where.slice(where.lastIndexOf('node_modules/') + 13)}@${entry.version}`);
+  if (specs.length) mustRun(path.join(bin, 'npm'), ['cache', 'add', ...new Set(specs), '--prefer-offline'], { env });
+  cached = true;
+}
+
 // A consumer project in a fresh folder with the tarball installed offline; `node` is the
 // binary that PATH offers as node.
 function install(t, tarball, { ignoreScripts, node } = {}) {
   const dir = tempDir(t, 'quorvel-consumer-');
   const bin = toolchainFreeBin(dir, node);
   const env = cleanEnv(bin);
+  cacheDependencies(bin, env);
   fs.writeFileSync(path.join(dir, 'package.json'), `${JSON.stringify({ name: 'consumer', version: '1.0.0', private: true })}\n`);
   mustRun(path.join(bin, 'npm'), ['install', tarball, '--offline', '--no-audit', '--no-fund',
     `--ignore-scripts=${ignoreScripts ? 'true' : 'false'}`], { cwd: dir, env });
