@@ -148,9 +148,11 @@ void prefault(void* begin, std::size_t size) noexcept;
 [[nodiscard]] void* mapPages(std::size_t size) noexcept;
 void unmapPages(void* pages, std::size_t size) noexcept;
 
-// `size` bytes (a power of two, a multiple of the page size) of fresh zeroed memory; nullptr
-// when the system has none. Aligned to `size` where the system backs such memory with huge
-// pages on request. Given back with releasePages.
+// `size` bytes (a multiple of the page size) of fresh zeroed memory, in small pages; nullptr
+// when the system has none. For memory taken by the hundred megabytes: huge pages come from
+// whole free 2 MiB runs, which a virtual machine that returns idle memory to its host must
+// first fetch back, and a parse's hundred megabytes of them took half as long again after a
+// pause. Given back with releasePages.
 [[nodiscard]] void* allocatePages(std::size_t size) noexcept;
 void releasePages(void* pages, std::size_t size) noexcept;
 

@@ -110,6 +110,13 @@ EntryType Directory::entryType(const char* name) const noexcept {
 
 namespace {
 
+// `size` bytes of fresh zeroed pages, as the system gives them.
+void* mapFresh(std::size_t size) noexcept {
+  void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+#ifdef MADV_HUGEPAGE
 // `length` bytes (a multiple of the page size) starting on a multiple of `alignment` (a
 // power of two), with huge pages asked for where the system has them on request.
 void* mapAligned(std::size_t length, std::size_t alignment) noexcept {
@@ -124,11 +131,10 @@ void* mapAligned(std::size_t length, std::size_t alignment) noexcept {
   if (end > aligned + length) {
     ::munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
   }
-#ifdef MADV_HUGEPAGE
   ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-#endif
   return reinterpret_cast<void*>(aligned);
 }
+#endif
 
 }  // namespace
 
@@ -143,8 +149,7 @@ void* mapPages(std::size_t size) noexcept {
     return mapAligned((size + page - 1) & ~(page - 1), kHugePage);
   }
 #endif
-  void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return pages == MAP_FAILED ? nullptr : pages;
+  return mapFresh(size);
 }
 
 void unmapPages(void* pages, std::size_t size) noexcept {
@@ -152,7 +157,7 @@ void unmapPages(void* pages, std::size_t size) noexcept {
 }
 
 void* allocatePages(std::size_t size) noexcept {
-  return mapAligned(size, size);
+  return mapFresh(size);
 }
 
 void releasePages(void* pages, std::size_t size) noexcept {

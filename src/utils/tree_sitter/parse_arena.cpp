@@ -17,8 +17,7 @@ namespace quorvel::utils::tree_sitter {
 
 namespace {
 
-// One huge page, where the system backs aligned memory with them on request: a parse of a
-// large text touches a hundred megabytes, and takes a fault per page touched first.
+// A parse of a large text touches a hundred megabytes: a chunk is taken for many blocks.
 constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
 // Larger requests (the children of a huge array, the text of a huge token) go to the system
 // allocator even inside an arena, so that a chunk never holds much unused room.
