@@ -142,9 +142,12 @@ class Listing {
 // call instead of one fault per page. Does nothing where the system cannot.
 void prefault(void* begin, std::size_t size) noexcept;
 
-// `size` bytes of fresh zeroed pages; nullptr when the system has none. A block of 2 MiB or
-// more starts on a 2 MiB boundary where the system backs such memory with huge pages on
-// request. Given back with unmapPages, of the same `size`.
+// The huge pages that mapPages asks for where the system backs memory with them on request.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// `size` bytes of fresh zeroed pages; nullptr when the system has none. A block of
+// kHugePageBytes or more starts on a huge-page boundary and asks for huge pages. Given back
+// with unmapPages, of the same `size`.
 [[nodiscard]] void* mapPages(std::size_t size) noexcept;
 void unmapPages(void* pages, std::size_t size) noexcept;
 

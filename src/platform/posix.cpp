@@ -143,10 +143,9 @@ void* mapPages(std::size_t size) noexcept {
   // A block that spans whole huge pages starts on one: one fault, or one step of a prefault,
   // per 2 MiB instead of one per small page, which costs about a microsecond. The tail past
   // the last whole huge page stays in small pages.
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  if (size >= kHugePage) {
+  if (size >= kHugePageBytes) {
     static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return mapAligned((size + page - 1) & ~(page - 1), kHugePage);
+    return mapAligned((size + page - 1) & ~(page - 1), kHugePageBytes);
   }
 #endif
   return mapFresh(size);

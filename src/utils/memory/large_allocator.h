@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace quorvel::utils::memory {
 
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{256} << 10;
@@ -20,14 +22,11 @@ inline constexpr bool kMapsLargeBlocks = false;
 inline constexpr bool kMapsLargeBlocks = true;
 #endif
 
-// The size of the huge pages that a mapped block of at least this size is backed with where
-// the system has them (platform::mapPages).
-inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
-
-// `bytes` rounded up to whole huge pages: for a large buffer that lives no longer than a
-// call, whose last huge page then costs no more to fault in than its first.
+// `bytes` rounded up to whole huge pages (platform::mapPages): for a large buffer that lives
+// no longer than a call, whose last huge page then costs no more to fault in than its first.
 [[nodiscard]] constexpr std::size_t inWholeHugePages(std::size_t bytes) noexcept {
-  return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  constexpr std::size_t huge = platform::kHugePageBytes;
+  return (bytes + huge - 1) & ~(huge - 1);
 }
 
 // A block of `bytes` (at least kLargeBlockBytes), aligned for any object; throws

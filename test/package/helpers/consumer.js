@@ -85,7 +85,7 @@ function cacheDependencies(bin, env) {
   const { packages } = JSON.parse(fs.readFileSync(path.join(REPO, 'package-lock.json'), 'utf8'));
   const specs = Object.entries(packages)
     .filter(([where, entry]) => where.startsWith('node_modules/') && !entry.dev)
-    .map(([where, entry]) => `${where.slice(where.lastIndexOf('node_modules/') + 13)}@${entry.version}`);
+    .map(([where, entry]) => `${where.slice(where.lastIndexOf('node_modules/') + 'node_modules/'.length)}@${entry.version}`);
   if (specs.length) mustRun(path.join(bin, 'npm'), ['cache', 'add', ...new Set(specs), '--prefer-offline'], { env });
   cached = true;
 }
