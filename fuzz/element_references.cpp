@@ -2,7 +2,8 @@
 // The walk must not fail on any text, and must find what a plain walk over the same tree by
 // child index finds. For UTF-8 text (what a file record holds) the positions of every entry
 // cut exactly its name and value out of the text's code points, names and values are the
-// texts of string nodes, and entries come in text order.
+// texts of string nodes, and entries come in text order. The children of every node, read in
+// one pass, are those read by index.
 #include <tree_sitter/api.h>
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "check.h"
 #include "references/element_json_file_reference.h"
 #include "utils/tree_sitter/json_language.h"
+#include "utils/tree_sitter/node_children.h"
 #include "utils/tree_sitter/parser.h"
 #include "utils/utf8.h"
 
@@ -113,12 +115,34 @@ std::uint32_t codePointsBefore(std::string_view text, std::uint32_t offset) {
   return count;
 }
 
+bool sameNode(TSNode a, TSNode b) {
+  for (int i = 0; i < 4; ++i) {
+    if (a.context[i] != b.context[i]) return false;
+  }
+  return a.id == b.id && a.tree == b.tree;
+}
+
+// The children read in one pass are those read by index, at every node of the tree.
+void checkChildrenBelow(TSNode node, quorvel::utils::tree_sitter::NodeChildren& children) {
+  const std::uint32_t count = ts_node_child_count(node);
+  children.reset(node);
+  std::uint32_t i = 0;
+  for (TSNode child; children.next(child); ++i) {
+    FUZZ_CHECK(i < count && sameNode(child, ts_node_child(node, i)),
+               "a child read in one pass differs from the child by index");
+  }
+  FUZZ_CHECK(i == count, "one pass reads another number of children");
+  for (i = 0; i < count; ++i) checkChildrenBelow(ts_node_child(node, i), children);
+}
+
 void checkAgainstPlainWalk(std::string_view text,
                            const quorvel::references::ElementReferenceEntries& entries) {
   quorvel::utils::tree_sitter::Parser parser =
       quorvel::utils::tree_sitter::Parser::forLanguage(tree_sitter_json());
   const quorvel::utils::tree_sitter::Tree tree = parser.parse(text);
   FUZZ_CHECK(static_cast<bool>(tree), "no tree");
+  quorvel::utils::tree_sitter::NodeChildren children;
+  checkChildrenBelow(tree.rootNode(), children);
   const std::vector<Found> expected = plainWalk(text, tree.rootNode());
   FUZZ_CHECK(expected.size() == entries.size(), "the walk finds another number of entries");
   for (std::size_t i = 0; i < entries.size(); ++i) {

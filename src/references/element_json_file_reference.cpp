@@ -3,22 +3,52 @@
 #include <tree_sitter/api.h>
 
 #include <optional>
+#include <vector>
 
 #include "references/strict_json_entries.h"
 #include "utils/code_point_counter.h"
 #include "utils/tree_sitter/arena_tree.h"
 #include "utils/tree_sitter/json_language.h"
-#include "utils/tree_sitter/tree_cursor.h"
+#include "utils/tree_sitter/node_children.h"
+#include "utils/tree_sitter/read_ahead.h"
 
 namespace quorvel::references {
 
 namespace {
 
-using utils::tree_sitter::TreeCursor;
+using utils::tree_sitter::NodeChildren;
 
-bool isKind(TSNode node, std::string_view kind) noexcept {
-  return ts_node_type(node) == kind;
-}
+// The kinds of node the walk tells apart, by symbol: comparing the names at every node cost
+// more than the rest of a step.
+enum class Kind : std::uint8_t { Other, Object, Pair, String, Array };
+
+class Kinds {
+ public:
+  explicit Kinds(const TSLanguage* language) {
+    const std::uint32_t count = ts_language_symbol_count(language);
+    kinds_.assign(count, Kind::Other);
+    for (std::uint32_t symbol = 0; symbol < count; ++symbol) {
+      const char* name = ts_language_symbol_name(language, static_cast<TSSymbol>(symbol));
+      if (name != nullptr) kinds_[symbol] = kindNamed(name);
+    }
+  }
+
+  [[nodiscard]] Kind of(TSNode node) const noexcept {
+    const TSSymbol symbol = ts_node_symbol(node);
+    return symbol < kinds_.size() ? kinds_[symbol] : Kind::Other;
+  }
+
+ private:
+  static Kind kindNamed(std::string_view name) noexcept {
+    if (name == "object") return Kind::Object;
+    if (name == "pair") return Kind::Pair;
+    if (name == "string") return Kind::String;
+    if (name == "array") return Kind::Array;
+    return Kind::Other;
+  }
+
+  std::vector<Kind> kinds_;
+};
 
 TextSpan spanOf(std::string_view text, TSNode node) noexcept {
   const std::uint32_t start = ts_node_start_byte(node);
@@ -31,68 +61,45 @@ std::string_view textOf(std::string_view text, TSNode node) noexcept {
   return spanOf(text, node).in(text);
 }
 
-constexpr std::uint32_t kAskedChildren = 8;
-
-// Visits the visible children of `node` in text order, moving `cursor` along big ones.
-template <typename Visit>
-void forEachChild(TreeCursor& cursor, TSNode node, Visit&& visit) {
-  const std::uint32_t count = ts_node_child_count(node);
-  if (count == 0) return;
-  // A cursor step costs several times what asking a node for one child does, but that asks
-  // from the first child every time: small nodes are asked, big ones walked.
-  if (count <= kAskedChildren) {
-    for (std::uint32_t i = 0; i < count; ++i) visit(ts_node_child(node, i));
-    return;
-  }
-  cursor.reset(node);
-  cursor.gotoFirstChild();
-  // No step past the last child: it would search the hidden nodes after it.
-  for (std::uint32_t i = 0;; ++i) {
-    visit(cursor.currentNode());
-    if (i + 1 == count) break;
-    cursor.gotoNextSibling();
-  }
-}
-
 struct StringMember {
   TextSpan text;
   std::uint32_t start;
 };
 
-// One cursor per level of the accepted shape, since each level walks while its parent's
-// walk is suspended.
+// One reader of children per level of the accepted shape, since each level reads while its
+// parent's reading is suspended.
 class Walk {
  public:
-  Walk(std::string_view text, TSNode root) noexcept
-      : text_(text),
-        counter_(text),
-        root_(root),
-        objects_(root),
-        members_(root),
-        memberChildren_(root),
-        arrayItems_(root),
-        entryMembers_(root),
-        entryMemberChildren_(root) {}
+  Walk(std::string_view text, TSNode root)
+      : text_(text), counter_(text), kinds_(ts_tree_language(root.tree)), root_(root) {}
 
   ElementReferenceEntries run() {
     forEachChild(objects_, root_, [&](TSNode object) {
-      if (!isKind(object, "object")) return;
+      if (kinds_.of(object) != Kind::Object) return;
       forEachChild(members_, object, [&](TSNode member) {
-        if (isKind(member, "pair")) walkMember(member);
+        if (kinds_.of(member) == Kind::Pair) walkMember(member);
       });
     });
     return std::move(entries_);
   }
 
  private:
+  template <typename Visit>
+  static void forEachChild(NodeChildren& children, TSNode node, Visit&& visit) {
+    children.reset(node);
+    for (TSNode child; children.next(child);) visit(child);
+  }
+
   void walkMember(TSNode member) {
     TextSpan elementType;
     forEachChild(memberChildren_, member, [&](TSNode child) {
-      if (isKind(child, "string")) {
+      const Kind kind = kinds_.of(child);
+      if (kind == Kind::String) {
         elementType = spanOf(text_, child);
-      } else if (isKind(child, "array")) {
+      } else if (kind == Kind::Array) {
         forEachChild(arrayItems_, child, [&](TSNode item) {
-          if (isKind(item, "object")) walkEntry(elementType, item);
+          ahead_.follow(item);
+          if (kinds_.of(item) == Kind::Object) walkEntry(elementType, item);
         });
       }
     });
@@ -102,11 +109,11 @@ class Walk {
     std::optional<StringMember> name;
     std::optional<StringMember> value;
     forEachChild(entryMembers_, entry, [&](TSNode member) {
-      if (!isKind(member, "pair")) return;
+      if (kinds_.of(member) != Kind::Pair) return;
       TSNode strings[2];
       std::uint32_t stringCount = 0;
       forEachChild(entryMemberChildren_, member, [&](TSNode child) {
-        if (!isKind(child, "string")) return;
+        if (kinds_.of(child) != Kind::String) return;
         if (stringCount < 2) strings[stringCount] = child;
         ++stringCount;
       });
@@ -130,13 +137,15 @@ class Walk {
 
   std::string_view text_;
   utils::CodePointCounter counter_;
+  Kinds kinds_;
   TSNode root_;
-  TreeCursor objects_;
-  TreeCursor members_;
-  TreeCursor memberChildren_;
-  TreeCursor arrayItems_;
-  TreeCursor entryMembers_;
-  TreeCursor entryMemberChildren_;
+  NodeChildren objects_;
+  NodeChildren members_;
+  NodeChildren memberChildren_;
+  NodeChildren arrayItems_;
+  NodeChildren entryMembers_;
+  NodeChildren entryMemberChildren_;
+  utils::tree_sitter::ReadAhead ahead_;
   ElementReferenceEntries entries_;
 };
 
