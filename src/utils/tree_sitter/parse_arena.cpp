@@ -111,6 +111,10 @@ struct ParseArena::State {
 
   void addChunk() {
     char* chunk = mapChunk();
+    // A parse that has filled a chunk is a large one, which will fill most of the next: its
+    // pages are backed in one call rather than one fault each, a twentieth of such a parse.
+    // The first chunk is left to fault in, since most texts are small.
+    if (!chunks.empty()) platform::prefault(chunk, kChunkBytes);
     chunks.insert(std::upper_bound(chunks.begin(), chunks.end(), chunk, std::less<>()), chunk);
     QUORVEL_POISON(chunk, kChunkBytes);
     newest = next = chunk;
