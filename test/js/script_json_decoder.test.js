@@ -174,15 +174,17 @@ test('what code does to the built-ins does not reach the values', async (t) => {
     Function.prototype.call = () => { throw new Error('call ran'); };`;
   const cases = [['setters on the prototypes', hostile, ''], ['a read-only element', readOnly, ''],
     ['elements on Object.prototype', inherited, ''], ['built-ins replaced after compiling', '', replaced]];
+  // A document this large assigns its short arrays' elements too, once it has checked.
+  const shortArrays = Array.from({ length: 20000 }, (_, i) => [i, 'x']);
   const value = [[], [1], Array.from({ length: 9 }, (_, i) => ({ a: i })),
-    Array.from({ length: 100 }, (_, i) => i), manyShapes];
+    Array.from({ length: 100 }, (_, i) => i), manyShapes, shortArrays];
   for (const [name, prelude, after] of cases) {
     await t.test(name, () => {
       const { context, decode } = decoder({ prelude });
       vm.runInContext(after, context);
       const made = decode(...new TapeWriter().write(value));
       assert.deepEqual(plain(made), value);
-      const arrays = [made, ...made.slice(0, 4)];
+      const arrays = [made, ...made.slice(0, 4), ...made[5]];
       for (const array of arrays) {
         for (let i = 0; i < array.length; ++i) assert.ok(Object.hasOwn(array, i), `own element ${i}`);
       }

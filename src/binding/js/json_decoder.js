@@ -10,9 +10,14 @@
 // numbers every shape it has sent, so a document sends only shapes the decoder has not seen,
 // and their keys. An array element, though, is new on assignment: a setter or read-only
 // element that code put on Array.prototype or Object.prototype would meet it. Short arrays
-// are array literals, which define their elements; for a longer one the document checks once
+// are array literals, which define their elements. For a longer one, the document checks once
 // that neither prototype holds an element and assigns, or else takes Array.from over an
-// array-like without a prototype, which defines them too. The decoder's own tables have no
+// array-like without a prototype, which defines them too. A large document assigns its short
+// arrays as well once the check allows: the engine tracks where literals are made, and once
+// their arrays outlive a collection it makes them in the old generation, where every young
+// value stored into one is recorded. In a heap that another's garbage had just filled, that
+// made the decoding of a 5 MB profile take 6.3 ms instead of 3.3. A small document skips the
+// check, which costs more than its few literals. The decoder's own tables have no
 // prototype, and each shape's list of keys is an array whose elements Array.from or the engine
 // defined, so that its length is a plain read.
 //
@@ -39,7 +44,11 @@
   const slice = Function.prototype.call.bind(String.prototype.slice);
   const member = { __proto__: null, value: undefined, writable: true, enumerable: true,
     configurable: true };
-  let tape, numbers, ascii, other, at, numberAt, assign;
+  let tape, numbers, ascii, other, at, numberAt, assign, largeDocument;
+  // The longest array a literal makes; and the tape from which a document is large enough
+  // for its short arrays to be assigned too, which is worth the check only there.
+  const kLiteralLength = 8;
+  const kLargeTape = 1 << 16;
   let templates = { __proto__: null };
   let shapeKeys = { __proto__: null };
   let shapeBuilders = { __proto__: null };
@@ -108,8 +117,16 @@
   }
 
   function array(length) {
+    if (length === 0) return [];
+    if (length > kLiteralLength || largeDocument) {
+      if (assign === undefined) assign = assignable();
+      if (assign) {
+        const array = new ArrayConstructor(length);
+        for (let i = 0; i < length; ++i) array[i] = value();
+        return array;
+      }
+    }
     switch (length) {
-      case 0: return [];
       case 1: return [value()];
       case 2: return [value(), value()];
       case 3: return [value(), value(), value()];
@@ -119,11 +136,7 @@
       case 7: return [value(), value(), value(), value(), value(), value(), value()];
       case 8: return [value(), value(), value(), value(), value(), value(), value(), value()];
     }
-    if (assign === undefined) assign = assignable();
-    if (!assign) return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
-    const array = new ArrayConstructor(length);
-    for (let i = 0; i < length; ++i) array[i] = value();
-    return array;
+    return arrayFrom(ArrayConstructor, { __proto__: null, length }, next);
   }
 
   function value() {
@@ -182,6 +195,7 @@
     at = 0;
     numberAt = 0;
     assign = undefined;
+    largeDocument = tape.length >= kLargeTape;
     serial = (serial + 1) | 0;
     try {
       const keyCount = tape[at++];
