@@ -22,6 +22,9 @@ const ONLY_IN = {
   'js_native_api.h': /^src\/binding\//,
   // The compiler's, included only when the sanitizer is on.
   'sanitizer/asan_interface.h': /^src\/utils\/sanitizer\.h$/,
+  // tree-sitter's private headers, for the one file that reads the tree's records.
+  'language.h': /^src\/utils\/tree_sitter\/node_children\.cpp$/,
+  'subtree.h': /^src\/utils\/tree_sitter\/node_children\.cpp$/,
 };
 
 function sourcesBelow(dir, out = []) {
@@ -64,6 +67,8 @@ test('the check finds what it is for', () => {
     ['string_view', 'src/project/project.cpp', true],
     ['cstdint', 'src/utils/utf8.h', true],
     ['emmintrin.h', 'src/utils/json/json5_parser.h', true],
+    ['subtree.h', 'src/utils/tree_sitter/node_children.cpp', true],
+    ['subtree.h', 'src/references/element_json_file_reference.cpp', false],
   ];
   for (const [header, file, expected] of cases) {
     assert.equal(allowed(header, file), expected, `<${header}> in ${file}`);
