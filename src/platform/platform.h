@@ -152,10 +152,10 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void unmapPages(void* pages, std::size_t size) noexcept;
 
 // `size` bytes (a multiple of the page size) of fresh zeroed memory, in small pages; nullptr
-// when the system has none. For memory taken by the hundred megabytes: huge pages come from
-// whole free 2 MiB runs, which a virtual machine that returns idle memory to its host must
-// first fetch back, and a parse's hundred megabytes of them took half as long again after a
-// pause. Given back with releasePages.
+// when the system has none. For memory a parse takes by the hundred megabytes: huge pages
+// come from whole free 2 MiB runs, which a virtual machine that returns idle memory to its
+// host must first fetch back, and a parse's hundred megabytes of them took half as long again
+// after a pause. Given back with releasePages.
 [[nodiscard]] void* allocatePages(std::size_t size) noexcept;
 void releasePages(void* pages, std::size_t size) noexcept;
 

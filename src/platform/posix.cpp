@@ -160,7 +160,7 @@ void* allocatePages(std::size_t size) noexcept {
 }
 
 void releasePages(void* pages, std::size_t size) noexcept {
-  if (pages != nullptr) ::munmap(pages, size);
+  unmapPages(pages, size);
 }
 
 }  // namespace quorvel::platform

@@ -257,8 +257,8 @@ void* allocatePages(std::size_t size) noexcept {
   return mapPages(size);
 }
 
-void releasePages(void* pages, std::size_t) noexcept {
-  if (pages != nullptr) ::VirtualFree(pages, 0, MEM_RELEASE);
+void releasePages(void* pages, std::size_t size) noexcept {
+  unmapPages(pages, size);
 }
 
 bool executableExports(const char* name) noexcept {
